@@ -1,0 +1,18 @@
+#pragma once
+// The one place where a stored LogFont becomes a QFont. Sizes are layout
+// units (pixels at one unit per pixel); notation faces never fall back to
+// other fonts, since their codes are CJK ideographs elsewhere.
+
+#include "document/LogFont.h"
+
+#include <QFont>
+
+namespace melonta {
+
+QFont toQFont(const LogFont &font);
+
+// Points to layout units at the fixed 96 dots per inch every machine uses,
+// so files and layouts are identical everywhere.
+constexpr int pointsToUnits(double points) { return static_cast<int>(points * 96.0 / 72.0 + 0.5); }
+
+} // namespace melonta

@@ -1,0 +1,163 @@
+#pragma once
+// The notation of a score as one flowing text of cells, edited through a
+// caret and a selection much like a word processor's document. Layout
+// (TextLayout.cpp), records (TextRecords.cpp) and drawing (TextRenderer) are
+// kept in their own files; this class owns the cells and their invariants:
+// never empty, the last cell is a line end, keys are unique.
+
+#include "document/Box.h"
+#include "document/ScoreCell.h"
+
+#include <QPoint>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace melonta {
+
+class ArchiveReader;
+class ArchiveWriter;
+
+enum class CaretDirection { Left, Right, Up, Down };
+
+// Flags of applyFormatToSelection.
+namespace FormatFlag {
+constexpr uint32_t NotationFace = 0x10;     // notation cells: face name
+constexpr uint32_t TextFace = 0x1000;       // text cells: face name
+constexpr uint32_t InputMode = 0x2000;      // notation: re-map key; text: underlines
+constexpr uint32_t Colour = 0x4000;
+constexpr uint32_t Weight = 0x10000;
+constexpr uint32_t Italic = 0x20000;
+constexpr uint32_t Height = 0x40000;
+} // namespace FormatFlag
+
+struct CaretStatus {
+    int column = 0;
+    int row = 0;
+    int pageCount = 1;
+    int page = 0;
+};
+
+struct SelectionBounds {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int length = 0;
+};
+
+class ScoreText {
+public:
+    // One line end (key 0), caret = anchor = 0, laid out.
+    ScoreText();
+    ~ScoreText();
+    ScoreText(const ScoreText &) = delete;
+    ScoreText &operator=(const ScoreText &) = delete;
+
+    // --- cells -------------------------------------------------------------
+    int cellCount() const { return static_cast<int>(m_cells.size()); }
+    ScoreCell &cell(int index) { return *m_cells[static_cast<size_t>(index)]; }
+    const ScoreCell &cell(int index) const { return *m_cells[static_cast<size_t>(index)]; }
+    ScoreCell *findCellByKey(int key);
+
+    // --- whole-text operations ---------------------------------------------
+    void appendLineEnd();
+    bool clearAttachedMarks();
+    void setLineSpacingOfAll(int preset, int value);
+
+    // --- typing and inserting ----------------------------------------------
+    int typeCode(uint32_t codeWord, const LogFont *font, uint32_t colour);
+    void insertCode(uint32_t codeWord, const LogFont *font, uint32_t colour);
+    void insertPlainText(const QString &text);
+    void insertFlatRecords(const QByteArray &records, int count);
+
+    // --- deleting -------------------------------------------------------------
+    void deleteBeforeCaret();
+    void deleteAtCaret();
+    void deleteSelection();
+    int keyDelete(int keyCode); // 8 Backspace, 46 Delete
+
+    // --- caret, selection, hit testing ---------------------------------------
+    bool moveCaret(CaretDirection direction, bool collapse);
+    bool hitTest(int x, int y, bool click);
+    void selectAll();
+    int selectionLength() const;
+    SelectionBounds selectionBounds() const;
+    const std::vector<ScoreCell *> &selectedCells();
+    QPoint caretPosition() const { return m_caretPosition; }
+    int caretRowHeight() const;
+    CaretStatus caretStatus() const;
+    bool currentFormat(LogFont *font, uint32_t *colour) const;
+    int caret() const { return m_caret; }
+    int anchor() const { return m_anchor; }
+    void setCaretAndAnchor(int caret, int anchor);
+    std::pair<int, int> dragRange() const { return m_dragRange; }
+    bool isArmed() const { return m_armed != 0; }
+
+    // --- attributes -------------------------------------------------------------
+    bool applyFormatToSelection(const LogFont &argument, uint32_t colour, uint32_t flags, int mode = 0);
+    void setLineEndsOfSelection(bool distributed);
+    bool caretParagraphIsDistributed() const;
+
+    // --- smart regrouping (SmartRegrouping.cpp) -------------------------------
+    bool smartRegroup(bool cycle);
+    static int regroupCounter(int groupLength);
+    static void resetRegroupCounters(); // for tests
+
+    // --- layout (TextLayout.cpp) -------------------------------------------------
+    void relayout();
+    void measureCell(ScoreCell &cell, const LogFont *font = nullptr) const;
+    int lineSpacing(int preset, int value, int rowHeight) const;
+    int pageCount() const { return m_pageCount; }
+    int rowCount() const { return m_rowCount; }
+    int rowHeight(int row) const;
+    const std::vector<int32_t> &rowHeights() const { return m_rowHeights; }
+
+    // --- geometry set by the document ----------------------------------------------
+    Box textRectangle() const { return m_textRect; }
+    void setTextRectangle(const Box &rect) { m_textRect = rect; }
+    Box margins() const { return m_margins; }
+    void setMargins(const Box &margins) { m_margins = margins; }
+    int defaultLineSpacingPreset() const { return m_defaultLineSpacingPreset; }
+    int defaultLineSpacingValue() const { return m_defaultLineSpacingValue; }
+    void setDefaultLineSpacing(int preset, int value);
+    int32_t reserved() const { return m_reserved; }
+    int nextKey() const { return m_nextKey; }
+
+    // --- records (TextRecords.cpp) -------------------------------------------------
+    void readRecord(ArchiveReader &archive, int32_t version);
+    void writeRecord(ArchiveWriter &archive) const;
+    // Flat 2628-byte records of the half-open selection; returns their count.
+    int toFlatRecords(QByteArray &out) const;
+
+private:
+    friend class TextLayout;
+    friend class TextRecordReader;
+
+    std::unique_ptr<ScoreCell> makeInsertedCell(uint32_t codeWord, const LogFont *font, uint32_t colour) const;
+    void insertCellAtCaret(std::unique_ptr<ScoreCell> cell);
+    void removeCells(int first, int end);
+    void setModeOnRange(int mode, int first, int end);
+
+    std::vector<std::unique_ptr<ScoreCell>> m_cells;
+    std::vector<ScoreCell *> m_selectionScratch;
+    std::vector<int32_t> m_rowHeights;
+    std::vector<int32_t> m_columnEnds;
+    std::vector<int32_t> m_columnGlyphWidths;
+    std::vector<int32_t> m_columnStretched;
+    Box m_textRect{40, 40, 700, 900};
+    int32_t m_reserved = 0;
+    Box m_margins{0, 0, 0, 0};
+    int32_t m_defaultLineSpacingPreset = 0;
+    int32_t m_defaultLineSpacingValue = 0;
+    int32_t m_rowCount = 0;
+    int32_t m_caret = -1;
+    int32_t m_anchor = -1;
+    std::pair<int, int> m_dragRange{0, 0};
+    int32_t m_armed = 0;
+    QPoint m_caretPosition;
+    int32_t m_pageCount = 1;
+    int32_t m_nextKey = 0;
+};
+
+} // namespace melonta
