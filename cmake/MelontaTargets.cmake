@@ -20,20 +20,25 @@ function(melonta_subsystem_library name)
 endfunction()
 
 # melonta_test_suite(NAME [LINKS targets...]): one GoogleTest executable per
-# test folder, run by CTest on Qt's offscreen platform with the generated data.
+# test file (tests/<folder>/test_<topic>.cpp becomes test_<folder>_<topic>),
+# so a suite can be built and run on its own. CTest runs them on Qt's
+# offscreen platform with the generated data beside the program.
 function(melonta_test_suite name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} melonta_testsupport GTest::gtest)
-  target_compile_definitions(test_${name} PRIVATE
-    MELONTA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    MELONTA_BIN_DIR="${MELONTA_DATA_OUTPUT_DIR}")
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MELONTA_DATA_DIR=${MELONTA_DATA_OUTPUT_DIR}"
-    TIMEOUT 600)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(src ${sources})
+    get_filename_component(file ${src} NAME_WE)
+    string(REGEX REPLACE "^test_" "" topic ${file})
+    set(target test_${name}_${topic})
+    add_executable(${target} ${src} ${helpers})
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} melonta_testsupport GTest::gtest)
+    target_compile_definitions(${target} PRIVATE
+      MELONTA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      MELONTA_BIN_DIR="${MELONTA_DATA_OUTPUT_DIR}")
+    add_test(NAME ${name}.${topic} COMMAND ${target})
+    set_tests_properties(${name}.${topic} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MELONTA_DATA_DIR=${MELONTA_DATA_OUTPUT_DIR}"
+      TIMEOUT 600)
+  endforeach()
 endfunction()
