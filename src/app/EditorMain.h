@@ -1,0 +1,8 @@
+#pragma once
+// Starts the editor: application object, main window, event loop.
+
+namespace melonta {
+
+int runEditor(int argc, char **argv);
+
+} // namespace melonta
