@@ -8,6 +8,7 @@
 #include "document/Box.h"
 #include "document/ScoreCell.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <array>
 #include <memory>
@@ -69,6 +70,8 @@ public:
     int typeCode(uint32_t codeWord, const LogFont *font, uint32_t colour);
     void insertCode(uint32_t codeWord, const LogFont *font, uint32_t colour);
     void insertPlainText(const QString &text);
+    // Throws ArchiveError, leaving the text unchanged, when `records` holds
+    // fewer than `count` records.
     void insertFlatRecords(const QByteArray &records, int count);
 
     // --- deleting -------------------------------------------------------------
@@ -127,7 +130,8 @@ public:
     // --- records (TextRecords.cpp) -------------------------------------------------
     void readRecord(ArchiveReader &archive, int32_t version);
     void writeRecord(ArchiveWriter &archive) const;
-    // Flat 2628-byte records of the half-open selection; returns their count.
+    // Appends the flat 2628-byte records of the half-open selection to
+    // `out`; returns their count.
     int toFlatRecords(QByteArray &out) const;
 
 private:
