@@ -1,0 +1,554 @@
+#include "score/Lzari.h"
+
+#include "document/ByteOrder.h"
+
+#include <array>
+#include <memory>
+
+namespace melonta {
+namespace {
+
+constexpr int N = Lzari::kRingSize;
+constexpr int F = Lzari::kLookAhead;
+constexpr int THRESHOLD = Lzari::kThreshold;
+constexpr int NIL = N;                        // "no node" in the match tree
+constexpr int kSymbols = 256 - THRESHOLD + F; // 256 literals + lengths 3..60 = 314
+
+// The arithmetic coder works on 17-bit integers.
+constexpr uint32_t Q1 = 1u << 15;
+constexpr uint32_t Q2 = 2 * Q1;
+constexpr uint32_t Q3 = 3 * Q1;
+constexpr uint32_t Q4 = 4 * Q1;
+constexpr uint32_t kMaxCumulative = Q1 - 1;
+
+// The decoder keeps a 17-bit window and the encoder closes with two bits,
+// so on a valid stream the decoder looks at most 15 bits past the end of
+// the data (fewer when the last byte has padding). One bit of slack; more
+// than that means the stream was cut short.
+constexpr int64_t kMaxBitsPastEnd = 16;
+
+// Adaptive frequencies of the 314 literal/length symbols, kept sorted by
+// frequency (symbol 1 is the most frequent), and the fixed distribution of
+// match positions (near positions are more likely).
+struct Model {
+    std::array<int, kSymbols> charToSym{};
+    std::array<int, kSymbols + 1> symToChar{};
+    std::array<uint32_t, kSymbols + 1> symFreq{};
+    std::array<uint32_t, kSymbols + 1> symCum{};
+    std::array<uint32_t, N + 1> positionCum{};
+
+    Model()
+    {
+        symCum[kSymbols] = 0;
+        for (int sym = kSymbols; sym >= 1; --sym) {
+            const int ch = sym - 1;
+            charToSym[ch] = sym;
+            symToChar[sym] = ch;
+            symFreq[sym] = 1;
+            symCum[sym - 1] = symCum[sym] + symFreq[sym];
+        }
+        symFreq[0] = 0; // sentinel: differs from every real frequency
+        positionCum[N] = 0;
+        for (int i = N; i >= 1; --i)
+            positionCum[i - 1] = positionCum[i] + 10000 / (i + 200);
+    }
+
+    void update(int sym)
+    {
+        if (symCum[0] >= kMaxCumulative) {
+            // Halve every frequency (never below 1) to keep totals in range.
+            uint32_t c = 0;
+            for (int i = kSymbols; i > 0; --i) {
+                symCum[i] = c;
+                symFreq[i] = (symFreq[i] + 1) >> 1;
+                c += symFreq[i];
+            }
+            symCum[0] = c;
+        }
+        // Move the symbol in front of all with the same frequency so the
+        // table stays sorted after the increment.
+        int i = sym;
+        while (symFreq[i] == symFreq[i - 1])
+            --i;
+        if (i < sym) {
+            const int chI = symToChar[i];
+            const int chSym = symToChar[sym];
+            symToChar[i] = chSym;
+            symToChar[sym] = chI;
+            charToSym[chI] = sym;
+            charToSym[chSym] = i;
+        }
+        ++symFreq[i];
+        while (--i >= 0)
+            ++symCum[i];
+    }
+
+    // The symbol whose cumulative interval holds x.
+    int findSymbol(uint32_t x) const
+    {
+        int i = 1;
+        int j = kSymbols;
+        while (i < j) {
+            const int k = (i + j) / 2;
+            if (symCum[k] > x)
+                i = k + 1;
+            else
+                j = k;
+        }
+        return i;
+    }
+
+    int findPosition(uint32_t x) const
+    {
+        int i = 1;
+        int j = N;
+        while (i < j) {
+            const int k = (i + j) / 2;
+            if (positionCum[k] > x)
+                i = k + 1;
+            else
+                j = k;
+        }
+        return i - 1;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Encoder
+
+class Encoder {
+public:
+    explicit Encoder(const QByteArray &input) : m_in(input)
+    {
+        m_out.reserve(input.size() / 2 + 16);
+    }
+
+    QByteArray run()
+    {
+        const auto *in = reinterpret_cast<const uint8_t *>(m_in.constData());
+        const qsizetype inSize = m_in.size();
+        qsizetype inPos = 0;
+
+        initTree();
+        int s = 0;
+        int r = N - F;
+        for (int i = s; i < r; ++i)
+            m_text[static_cast<size_t>(i)] = ' ';
+        int len = 0;
+        for (; len < F && inPos < inSize; ++len)
+            m_text[static_cast<size_t>(r + len)] = in[inPos++];
+        for (int i = 1; i <= F; ++i)
+            insertNode(r - i);
+        insertNode(r);
+        do {
+            if (m_matchLength > len)
+                m_matchLength = len;
+            if (m_matchLength <= THRESHOLD) {
+                m_matchLength = 1;
+                encodeChar(m_text[static_cast<size_t>(r)]);
+            } else {
+                encodeChar(255 - THRESHOLD + m_matchLength);
+                encodePosition(m_matchPosition - 1);
+            }
+            const int lastMatchLength = m_matchLength;
+            int i = 0;
+            for (; i < lastMatchLength && inPos < inSize; ++i) {
+                const uint8_t c = in[inPos++];
+                deleteNode(s);
+                m_text[static_cast<size_t>(s)] = c;
+                // The copy past the ring's end lets matches run across the wrap.
+                if (s < F - 1)
+                    m_text[static_cast<size_t>(s + N)] = c;
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                insertNode(r);
+            }
+            while (i++ < lastMatchLength) {
+                deleteNode(s);
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                if (--len)
+                    insertNode(r);
+            }
+        } while (len > 0);
+        encodeEnd();
+        return std::move(m_out);
+    }
+
+private:
+    // --- match finding: one binary search tree per first byte -------------
+    void initTree()
+    {
+        for (int i = N + 1; i <= N + 256; ++i)
+            m_rson[static_cast<size_t>(i)] = NIL;
+        for (int i = 0; i < N; ++i)
+            m_dad[static_cast<size_t>(i)] = NIL;
+    }
+
+    // Inserts the string at r into the tree and finds the longest match
+    // (the nearest one among equally long matches).
+    void insertNode(int r)
+    {
+        int cmp = 1;
+        const uint8_t *key = &m_text[static_cast<size_t>(r)];
+        int p = N + 1 + key[0];
+        m_rson[static_cast<size_t>(r)] = m_lson[static_cast<size_t>(r)] = NIL;
+        m_matchLength = 0;
+        for (;;) {
+            if (cmp >= 0) {
+                if (m_rson[static_cast<size_t>(p)] != NIL) {
+                    p = m_rson[static_cast<size_t>(p)];
+                } else {
+                    m_rson[static_cast<size_t>(p)] = r;
+                    m_dad[static_cast<size_t>(r)] = p;
+                    return;
+                }
+            } else {
+                if (m_lson[static_cast<size_t>(p)] != NIL) {
+                    p = m_lson[static_cast<size_t>(p)];
+                } else {
+                    m_lson[static_cast<size_t>(p)] = r;
+                    m_dad[static_cast<size_t>(r)] = p;
+                    return;
+                }
+            }
+            int i = 1;
+            for (; i < F; ++i) {
+                cmp = key[i] - m_text[static_cast<size_t>(p + i)];
+                if (cmp != 0)
+                    break;
+            }
+            if (i > THRESHOLD) {
+                if (i > m_matchLength) {
+                    m_matchPosition = (r - p) & (N - 1);
+                    m_matchLength = i;
+                    if (m_matchLength >= F)
+                        break;
+                } else if (i == m_matchLength) {
+                    const int distance = (r - p) & (N - 1);
+                    if (distance < m_matchPosition)
+                        m_matchPosition = distance;
+                }
+            }
+        }
+        // A full-length match: r replaces p in the tree.
+        m_dad[static_cast<size_t>(r)] = m_dad[static_cast<size_t>(p)];
+        m_lson[static_cast<size_t>(r)] = m_lson[static_cast<size_t>(p)];
+        m_rson[static_cast<size_t>(r)] = m_rson[static_cast<size_t>(p)];
+        m_dad[static_cast<size_t>(m_lson[static_cast<size_t>(p)])] = r;
+        m_dad[static_cast<size_t>(m_rson[static_cast<size_t>(p)])] = r;
+        const int parent = m_dad[static_cast<size_t>(p)];
+        if (m_rson[static_cast<size_t>(parent)] == p)
+            m_rson[static_cast<size_t>(parent)] = r;
+        else
+            m_lson[static_cast<size_t>(parent)] = r;
+        m_dad[static_cast<size_t>(p)] = NIL;
+    }
+
+    void deleteNode(int p)
+    {
+        auto &dad = m_dad;
+        auto &lson = m_lson;
+        auto &rson = m_rson;
+        const auto at = [](int v) { return static_cast<size_t>(v); };
+        if (dad[at(p)] == NIL)
+            return;
+        int q;
+        if (rson[at(p)] == NIL) {
+            q = lson[at(p)];
+        } else if (lson[at(p)] == NIL) {
+            q = rson[at(p)];
+        } else {
+            q = lson[at(p)];
+            if (rson[at(q)] != NIL) {
+                do {
+                    q = rson[at(q)];
+                } while (rson[at(q)] != NIL);
+                rson[at(dad[at(q)])] = lson[at(q)];
+                dad[at(lson[at(q)])] = dad[at(q)];
+                lson[at(q)] = lson[at(p)];
+                dad[at(lson[at(p)])] = q;
+            }
+            rson[at(q)] = rson[at(p)];
+            dad[at(rson[at(p)])] = q;
+        }
+        dad[at(q)] = dad[at(p)];
+        if (rson[at(dad[at(p)])] == p)
+            rson[at(dad[at(p)])] = q;
+        else
+            lson[at(dad[at(p)])] = q;
+        dad[at(p)] = NIL;
+    }
+
+    // --- arithmetic coder ---------------------------------------------------
+    void putBit(int bit)
+    {
+        if (bit)
+            m_bitBuffer |= m_bitMask;
+        m_bitMask >>= 1;
+        if (m_bitMask == 0) {
+            m_out.append(static_cast<char>(m_bitBuffer));
+            m_bitBuffer = 0;
+            m_bitMask = 128;
+        }
+    }
+
+    // One decided bit, then the opposite bit for every pending middle shift.
+    void output(int bit)
+    {
+        putBit(bit);
+        for (; m_shifts > 0; --m_shifts)
+            putBit(!bit);
+    }
+
+    void normalise()
+    {
+        for (;;) {
+            if (m_high <= Q2) {
+                output(0);
+            } else if (m_low >= Q2) {
+                output(1);
+                m_low -= Q2;
+                m_high -= Q2;
+            } else if (m_low >= Q1 && m_high <= Q3) {
+                ++m_shifts;
+                m_low -= Q1;
+                m_high -= Q1;
+            } else {
+                break;
+            }
+            m_low += m_low;
+            m_high += m_high;
+        }
+    }
+
+    void encodeChar(int ch)
+    {
+        const int sym = m_model.charToSym[static_cast<size_t>(ch)];
+        const uint64_t range = m_high - m_low;
+        const uint64_t total = m_model.symCum[0];
+        m_high = m_low + static_cast<uint32_t>(range * m_model.symCum[static_cast<size_t>(sym - 1)] / total);
+        m_low += static_cast<uint32_t>(range * m_model.symCum[static_cast<size_t>(sym)] / total);
+        normalise();
+        m_model.update(sym);
+    }
+
+    void encodePosition(int position)
+    {
+        const uint64_t range = m_high - m_low;
+        const uint64_t total = m_model.positionCum[0];
+        m_high = m_low + static_cast<uint32_t>(range * m_model.positionCum[static_cast<size_t>(position)] / total);
+        m_low += static_cast<uint32_t>(range * m_model.positionCum[static_cast<size_t>(position + 1)] / total);
+        normalise();
+    }
+
+    void encodeEnd()
+    {
+        ++m_shifts;
+        output(m_low < Q1 ? 0 : 1);
+        for (int i = 0; i < 7; ++i)
+            putBit(0);
+    }
+
+    const QByteArray &m_in;
+    QByteArray m_out;
+    Model m_model;
+    std::array<uint8_t, N + F - 1> m_text{};
+    std::array<int, N + 1> m_lson{};
+    std::array<int, N + 257> m_rson{};
+    std::array<int, N + 1> m_dad{};
+    int m_matchPosition = 0;
+    int m_matchLength = 0;
+    uint32_t m_low = 0;
+    uint32_t m_high = Q4;
+    int m_shifts = 0;
+    unsigned m_bitBuffer = 0;
+    unsigned m_bitMask = 128;
+};
+
+// ---------------------------------------------------------------------------
+// Decoder
+
+class Decoder {
+public:
+    Decoder(const uint8_t *data, qsizetype size) : m_data(data), m_size(size) {}
+
+    QByteArray run(uint32_t length)
+    {
+        QByteArray out;
+        // Grow with the output instead of trusting the stated length: a
+        // stream that ends early is caught long before a large claim is met.
+        out.reserve(static_cast<qsizetype>(std::min<uint64_t>(length, uint64_t(m_size) * 64 + 4096)));
+
+        for (int i = 0; i < 17; ++i)
+            m_value = 2 * m_value + getBit();
+        std::array<uint8_t, N> ring;
+        ring.fill(' ');
+        int r = N - F;
+        uint64_t count = 0;
+        while (count < length) {
+            const int c = decodeChar();
+            if (c < 256) {
+                out.append(static_cast<char>(c));
+                ring[static_cast<size_t>(r)] = static_cast<uint8_t>(c);
+                r = (r + 1) & (N - 1);
+                ++count;
+            } else {
+                const int from = (r - decodePosition() - 1) & (N - 1);
+                const int matchLength = c - 255 + THRESHOLD;
+                if (count + static_cast<uint64_t>(matchLength) > length)
+                    throw LzariError(LzariError::Kind::LengthMismatch,
+                                     "compressed data runs past the stated length of "
+                                         + std::to_string(length) + " bytes");
+                for (int k = 0; k < matchLength; ++k) {
+                    const uint8_t b = ring[static_cast<size_t>((from + k) & (N - 1))];
+                    out.append(static_cast<char>(b));
+                    ring[static_cast<size_t>(r)] = b;
+                    r = (r + 1) & (N - 1);
+                }
+                count += static_cast<uint64_t>(matchLength);
+            }
+            if (m_bitsPastEnd > kMaxBitsPastEnd)
+                throw LzariError(LzariError::Kind::Truncated,
+                                 "compressed data ends early: " + std::to_string(count) + " of "
+                                     + std::to_string(length) + " bytes decoded");
+        }
+        if (m_pos < m_size)
+            throw LzariError(LzariError::Kind::LengthMismatch,
+                             "compressed data continues after the stated length of "
+                                 + std::to_string(length) + " bytes");
+        return out;
+    }
+
+private:
+    // Bits most significant first; past the end the bits read as 1, as the
+    // classic reader's end-of-file value does, and are counted.
+    int getBit()
+    {
+        m_mask >>= 1;
+        if (m_mask == 0) {
+            m_buffer = m_pos < m_size ? m_data[m_pos] : 0xFFu;
+            ++m_pos;
+            m_mask = 128;
+        }
+        if (m_pos > m_size)
+            ++m_bitsPastEnd;
+        return (m_buffer & m_mask) != 0;
+    }
+
+    void normalise()
+    {
+        // Each pass doubles the interval, which never exceeds 2^17, so the
+        // loop ends after at most 17 passes whatever the data says.
+        for (;;) {
+            if (m_low >= Q2) {
+                m_value -= Q2;
+                m_low -= Q2;
+                m_high -= Q2;
+            } else if (m_low >= Q1 && m_high <= Q3) {
+                m_value -= Q1;
+                m_low -= Q1;
+                m_high -= Q1;
+            } else if (m_high > Q2) {
+                break;
+            }
+            m_low += m_low;
+            m_high += m_high;
+            m_value = 2 * m_value + static_cast<uint32_t>(getBit());
+        }
+    }
+
+    int decodeChar()
+    {
+        const uint32_t range = m_high - m_low;
+        const uint32_t total = m_model.symCum[0];
+        // Unsigned arithmetic wraps on corrupt data exactly as the format's
+        // 32-bit reference does; the search still lands on a valid symbol.
+        const uint32_t x = static_cast<uint32_t>(((m_value - m_low + 1) * total - 1) / range);
+        const int sym = m_model.findSymbol(x);
+        m_high = m_low + static_cast<uint32_t>(uint64_t(range) * m_model.symCum[static_cast<size_t>(sym - 1)] / total);
+        m_low += static_cast<uint32_t>(uint64_t(range) * m_model.symCum[static_cast<size_t>(sym)] / total);
+        normalise();
+        const int ch = m_model.symToChar[static_cast<size_t>(sym)];
+        m_model.update(sym);
+        return ch;
+    }
+
+    int decodePosition()
+    {
+        const uint32_t range = m_high - m_low;
+        const uint32_t total = m_model.positionCum[0];
+        const uint32_t x = static_cast<uint32_t>(((m_value - m_low + 1) * total - 1) / range);
+        const int position = m_model.findPosition(x);
+        m_high = m_low + static_cast<uint32_t>(uint64_t(range) * m_model.positionCum[static_cast<size_t>(position)] / total);
+        m_low += static_cast<uint32_t>(uint64_t(range) * m_model.positionCum[static_cast<size_t>(position + 1)] / total);
+        normalise();
+        return position;
+    }
+
+    const uint8_t *m_data;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+    unsigned m_buffer = 0;
+    unsigned m_mask = 0;
+    int64_t m_bitsPastEnd = 0;
+    Model m_model;
+    uint32_t m_low = 0;
+    uint32_t m_high = Q4;
+    uint32_t m_value = 0;
+};
+
+} // namespace
+
+QByteArray Lzari::compress(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return {};
+    auto encoder = std::make_unique<Encoder>(data);
+    return encoder->run();
+}
+
+uint64_t Lzari::maximumDecodedLength(qsizetype streamSize)
+{
+    // The cheapest symbol is a literal the model gives at most
+    // 32454/32767 of the interval (the other 313 symbols keep a frequency
+    // of at least 1 under a total below 32767); with the rounding of the
+    // 17-bit interval it still costs more than 0.0138 bits, so one bit
+    // carries at most 73 bytes. A match (at most 60 bytes) costs over 9
+    // bits for its position alone. The decoder reads at most
+    // 8 * size + 16 bits, two of which may go to the final interval.
+    return (uint64_t(streamSize) * 8 + 16 + 2) * 73;
+}
+
+QByteArray Lzari::decompress(const char *stream, qsizetype size, uint32_t length)
+{
+    if (length == 0)
+        return {};
+    if (length > maximumDecodedLength(size))
+        throw LzariError(LzariError::Kind::TooLong,
+                         "stated length of " + std::to_string(length) + " bytes is more than "
+                             + std::to_string(size) + " bytes of compressed data can hold");
+    auto decoder = std::make_unique<Decoder>(reinterpret_cast<const uint8_t *>(stream), size);
+    return decoder->run(length);
+}
+
+QByteArray Lzari::pack(const QByteArray &data)
+{
+    uint8_t header[4];
+    putLE<uint32_t>(header, static_cast<uint32_t>(data.size()));
+    QByteArray out(reinterpret_cast<const char *>(header), 4);
+    out.append(compress(data));
+    return out;
+}
+
+QByteArray Lzari::unpack(const QByteArray &container)
+{
+    if (container.size() < 4)
+        throw LzariError(LzariError::Kind::Truncated,
+                         "data of " + std::to_string(container.size())
+                             + " bytes is too short for the length field");
+    const auto length = getLE<uint32_t>(reinterpret_cast<const uint8_t *>(container.constData()));
+    return decompress(container.constData() + 4, container.size() - 4, length);
+}
+
+} // namespace melonta
