@@ -263,7 +263,7 @@ void TextLayout::placeRows()
                 const int32_t F = valueAt(columnEnds, f - 1);
                 cell.box.left = F;
                 cell.box.right = valueAt(columnEnds, f);
-                cell.glyphBox.left = F - (valueAt(glyphWidths, f) - cell.width) / 2;
+                cell.glyphBox.left = clampUnit(F - (int64_t{valueAt(glyphWidths, f)} - cell.width) / 2);
                 cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
             } else if (fixedWidth) {
                 placeFixed(cell, fixed);
@@ -291,9 +291,9 @@ void TextLayout::placeRows()
             }
             const int32_t F = valueAt(columnEnds, f - 1);
             const int32_t K = valueAt(columnEnds, f);
-            const int32_t c = valueAt(columnStretched, f) ? valueAt(glyphWidths, f) - cell.width
-                                                          : K - cell.width - F;
-            cell.glyphBox.left = F + c / 2;
+            const int64_t c = valueAt(columnStretched, f) ? int64_t{valueAt(glyphWidths, f)} - cell.width
+                                                          : int64_t{K} - cell.width - F;
+            cell.glyphBox.left = clampUnit(F + c / 2);
             cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
             cell.box.left = F;
             cell.box.right = K;
