@@ -1,0 +1,155 @@
+#pragma once
+// The window onto one score: white pages on a grey desk with margin marks,
+// grid, parts and the notation text, a caret, and the keyboard and mouse
+// handling that turns typing and clicks into text edits. Every edit ends in
+// finishEdit(), so parts, page count, caret, picture and undo history always
+// follow the text the same way.
+
+#include "controls/CommandTarget.h"
+#include "controls/MarginRuler.h"
+#include "view/CZoomView.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+
+class QMenu;
+
+namespace melonta {
+
+class CMelontaDoc;
+class InputState;
+struct LogFont;
+
+// Page furniture switches shared by every view (ShowDiv, ShowGrid, GridSize);
+// the main frame sets them from the settings store.
+struct ViewOptions {
+    bool showDiv = true;
+    bool showGrid = false;
+    int gridSize = 5; // millimetres
+};
+
+class CMelontaView final : public CZoomView, public CommandTarget, public MarginRulerClient {
+    Q_OBJECT
+public:
+    static constexpr int kHighlightSlots = 16;
+    static constexpr int kCaretBlinkMs = 300;
+    static constexpr int kCaretWidthUnits = 2;
+
+    // The view does not own the document. Typing reads the program's input
+    // state (InputState::instance()) unless another is given.
+    explicit CMelontaView(CMelontaDoc *document, QWidget *parent = nullptr, InputState *input = nullptr);
+    ~CMelontaView() override;
+
+    CMelontaDoc *document() const { return m_document; }
+
+    static const ViewOptions &options();
+    // Repaint every view after changing these.
+    static void setOptions(const ViewOptions &options);
+
+    // After the document was opened or created, and whenever the text's page
+    // count differs from the document's: document size, zoom mapping, and on
+    // the first run the part attachments and the initial undo snapshot.
+    void initialUpdate();
+    bool firstUpdateDone() const { return m_firstUpdateDone; }
+
+    // --- typing and editing -------------------------------------------------
+    // The character handler: a code word after key translation.
+    void typeCharacter(uint32_t codeWord);
+    // Translates one typed UTF-16 unit through the input mode, then types it.
+    void typeKey(uint32_t character, bool shiftHeld = false);
+    // Backspace (8) or Delete (46) on the text.
+    void deleteKey(int keyCode);
+    // Page Up / Page Down: smart regrouping with cycling.
+    void regroupKey();
+    // Arrow keys: collapse, move, place the caret, take over the format.
+    void moveCaret(int direction); // CaretDirection as int
+    // Apply-format request (argument font, or the duration index with flag
+    // 0x2000) on the selection; > 0 when a cell changed.
+    int applyFormat(const LogFont &argument, uint32_t flags, int mode = 0);
+    int applyDurationToSelection(int durationIndex);
+    void undo();
+    void redo();
+
+    // --- caret ---------------------------------------------------------------
+    void placeCaret() override;
+    // Caret rectangle in viewport pixels (empty while hidden).
+    QRect caretRect() const { return m_caretVisible ? m_caretRect : QRect(); }
+    // Pane 1 of the status bar for the cell at the caret.
+    QString caretStatusText() const;
+    static QString formatCaretStatus(int row, int column, uint16_t glyph, int page, int pageCount);
+
+    // --- modes -------------------------------------------------------------------
+    bool handMode() const { return m_handMode; }
+    void setHandMode(bool on);
+    void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+
+    // --- highlights (playback, part dragging) -------------------------------------
+    // Cell index highlighted in slot (-1 clears it).
+    void setPlayHighlight(int slot, int cellIndex);
+    int playHighlight(int slot) const;
+
+    // --- margin rulers ---------------------------------------------------------------
+    // Margins as pixel distances at the current zoom. While dragging only
+    // the page model changes; on release the text is laid out again.
+    void setMargins(int left, int top, int right, int bottom, bool released);
+    RulerGeometry rulerGeometry() const override;
+    void setMarginsFromRuler(int left, int top, int right, int bottom, bool released) override;
+
+    // --- commands (zoom, hand mode, input modes, undo, redo) ---------------------------
+    CommandState commandState(int commandId) const override;
+    bool runCommand(int commandId) override;
+    // An input-mode command (cmd::ModeText .. cmd::ModeSmart) with or without
+    // an active view: a duration command first changes the selection's
+    // durations and switches the mode only when nothing was selected.
+    static void runModeCommand(InputState &input, int commandId, CMelontaView *activeView);
+
+signals:
+    // Status pane 1 text after the caret was placed.
+    void caretStatusChanged(const QString &text);
+    // The document changed (refresh undo/redo and the modified mark).
+    void edited();
+
+protected:
+    void drawDocument(QPainter &painter, const Box &clip) override;
+    void drawOverlay(QPainter &painter) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    // The one ending of every edit: parts follow their cells, the page count
+    // is checked, the caret placed, the view repainted and, when asked, an
+    // undo step recorded.
+    void finishEdit(int textPageCount, bool recordStep);
+    void checkPageCount(int textPageCount);
+    void syncFormatFromCaret();
+    void updateInputMethod();
+    void updateCursor();
+    QPointF documentPoint(const QPoint &viewportPoint) const;
+    QRect caretDeviceRect() const;
+
+    CMelontaDoc *m_document;
+    InputState *m_input;
+    QPointer<QMenu> m_contextMenu;
+    bool m_firstUpdateDone = false;
+    bool m_handMode = false;
+    bool m_handDragging = false;
+    QPoint m_dragPoint;
+    std::array<int, kHighlightSlots> m_anchorHighlights;
+    std::array<int, kHighlightSlots> m_playHighlights;
+    QRect m_caretRect;
+    bool m_caretShown = false;   // placed and not hidden
+    bool m_caretVisible = false; // current blink phase
+    QTimer m_caretTimer;
+};
+
+} // namespace melonta
