@@ -15,7 +15,7 @@
 #include <array>
 #include <cstdint>
 
-class QMenu;
+#include <QMenu>
 
 namespace melonta {
 
@@ -113,7 +113,7 @@ signals:
     void edited();
 
 protected:
-    void drawDocument(QPainter &painter, const Box &clip) override;
+    void drawDocument(QPainter &painter, const melonta::Box &clip) override;
     void drawOverlay(QPainter &painter) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -151,7 +151,7 @@ void CZoomView::renderToBuffer(const QRect &deviceClip)
     // The clip box in document units, one unit larger on every side so
     // rounding never leaves a seam.
     const QRect docRect = transform.inverted().mapRect(QRectF(deviceClip)).toAlignedRect();
-    const Box clip{docRect.left() - 1, docRect.top() - 1, docRect.right() + 2, docRect.bottom() + 2};
+    const melonta::Box clip{docRect.left() - 1, docRect.top() - 1, docRect.right() + 2, docRect.bottom() + 2};
 
     // Desk, white pages with a thin border and a shadow along the right and
     // bottom edges.

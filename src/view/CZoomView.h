@@ -66,7 +66,7 @@ public slots:
 protected:
     // Draws the view's content; the painter maps document units and is
     // clipped to clip (document units, already enlarged by one unit).
-    virtual void drawDocument(QPainter &painter, const Box &clip) = 0;
+    virtual void drawDocument(QPainter &painter, const melonta::Box &clip) = 0;
     // Places (and shows) the caret after zooming and resizing.
     virtual void placeCaret() {}
     // Drawn over the copied buffer each paint (the blinking caret).
