@@ -116,19 +116,21 @@ bool ScoreText::smartRegroup(bool cycle)
             setMode(kThirtySecond, a + 2, t);
         }
         break;
-    case 5:
+    case 5: {
+        // The dot is looked for before the first re-map changes its glyph.
+        int first = even ? a : a + 1;
+        int end = first + 3;
+        for (int k = 1; k <= 3; ++k) {
+            if (isDot(a + k)) {
+                first = a + k + 1;
+                end = first + 1;
+                break;
+            }
+        }
         setMode(kSixteenth, a, t);
-        if (isDot(a + 1))
-            setMode(kThirtySecond, a + 2, a + 3);
-        else if (isDot(a + 2))
-            setMode(kThirtySecond, a + 3, a + 4);
-        else if (isDot(a + 3))
-            setMode(kThirtySecond, a + 4, a + 5);
-        else if (even)
-            setMode(kThirtySecond, a, a + 3);
-        else
-            setMode(kThirtySecond, a + 1, a + 4);
+        setMode(kThirtySecond, first, end);
         break;
+    }
     case 6:
         setMode(kThirtySecond, a, t);
         setMode(kSixteenth, a + 4, t);
