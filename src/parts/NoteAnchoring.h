@@ -8,6 +8,7 @@
 
 #include <QPoint>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace melonta {
@@ -54,7 +55,7 @@ public:
 // the position rectangle.
 class ScoreTextAnchorCells final : public AnchorCells {
 public:
-    explicit ScoreTextAnchorCells(ScoreText &text) : m_text(text) {}
+    explicit ScoreTextAnchorCells(ScoreText &text);
     int count() const override;
     int32_t key(int index) const override;
     Box hitRect(int index) const override;
@@ -65,6 +66,7 @@ public:
 
 private:
     ScoreText &m_text;
+    std::unordered_map<int32_t, int> m_indexOfKey;
 };
 
 namespace NoteAnchoring {

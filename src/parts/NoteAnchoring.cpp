@@ -1,0 +1,222 @@
+#include "parts/NoteAnchoring.h"
+
+#include "document/ScoreText.h"
+#include "parts/PartList.h"
+#include "parts/ScorePart.h"
+
+namespace melonta {
+
+// --- ScoreTextAnchorCells ----------------------------------------------------
+
+ScoreTextAnchorCells::ScoreTextAnchorCells(ScoreText &text) : m_text(text)
+{
+    // Looking parts' cells up by key is the common step of following; one
+    // map per pass keeps it linear in the number of cells.
+    m_indexOfKey.reserve(static_cast<size_t>(text.cellCount()));
+    for (int i = 0; i < text.cellCount(); ++i)
+        m_indexOfKey.emplace(text.cell(i).key, i);
+}
+
+int ScoreTextAnchorCells::count() const { return m_text.cellCount(); }
+
+int32_t ScoreTextAnchorCells::key(int index) const { return m_text.cell(index).key; }
+
+Box ScoreTextAnchorCells::hitRect(int index) const { return m_text.cell(index).box; }
+
+Box ScoreTextAnchorCells::positionRect(int index) const { return m_text.cell(index).box; }
+
+int ScoreTextAnchorCells::findByKey(int32_t key) const
+{
+    if (key == 0)
+        return -1;
+    const auto it = m_indexOfKey.find(key);
+    return it == m_indexOfKey.end() ? -1 : it->second;
+}
+
+void ScoreTextAnchorCells::clearAttachments()
+{
+    for (int i = 0; i < m_text.cellCount(); ++i) {
+        ScoreCell &cell = m_text.cell(i);
+        cell.attachedFlag = 0;
+        cell.attachedParts.clear();
+    }
+}
+
+void ScoreTextAnchorCells::attach(int index, ScorePart *part)
+{
+    ScoreCell &cell = m_text.cell(index);
+    cell.attachedFlag = 1;
+    cell.attachedParts.push_back(part);
+}
+
+namespace NoteAnchoring {
+
+QPoint anchorPoint(const Box &r, int index)
+{
+    const int cx = r.left + (r.right - r.left) / 2;
+    const int cy = r.top + (r.bottom - r.top) / 2;
+    switch (index) {
+    case 0: return {r.left, r.top};
+    case 1: return {cx, r.top};
+    case 2: return {r.right, r.top};
+    case 3: return {r.right, cy};
+    case 4: return {r.right, r.bottom};
+    case 5: return {cx, r.bottom};
+    case 6: return {r.left, r.bottom};
+    default: return {r.left, cy};
+    }
+}
+
+std::vector<int> pointsOfMode(int32_t mode)
+{
+    if (mode >= 1 && mode <= 8)
+        return {mode - 1};
+    if (mode == AnchorMode::BottomLeftAndRight)
+        return {6, 4};
+    if (mode == AnchorMode::TopRightAndBottomRight)
+        return {2, 4};
+    return {};
+}
+
+int anchorAt(ScorePart &part, const Box &rect, int index, const AnchorCells &cells)
+{
+    if (index < 0 || index >= ScorePart::kAnchorPoints)
+        return -1;
+    const QPoint p = anchorPoint(rect, index);
+    for (int i = 0; i < cells.count(); ++i) {
+        if (cells.hitRect(i).contains(p.x(), p.y())) {
+            part.anchorKeys[static_cast<size_t>(index)] = cells.key(i);
+            part.anchorRects[static_cast<size_t>(index)] = cells.positionRect(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+int computeAnchors(ScorePart &part, const AnchorCells &cells, std::vector<int> *cellsOut, const Box *rect)
+{
+    part.anchorKeys.fill(0);
+    if (cellsOut)
+        cellsOut->clear();
+    const Box area = rect ? *rect : part.rect;
+    int found = 0;
+    for (int index : pointsOfMode(part.anchorMode)) {
+        const int cell = anchorAt(part, area, index, cells);
+        if (cell >= 0) {
+            ++found;
+            if (cellsOut)
+                cellsOut->push_back(cell);
+        }
+    }
+    return found;
+}
+
+void attachToCells(PartList &parts, AnchorCells &cells, bool selectedOnly)
+{
+    cells.clearAttachments();
+    std::vector<int> found;
+    auto attachOne = [&](ScorePart *part) {
+        computeAnchors(*part, cells, &found);
+        for (int cell : found)
+            cells.attach(cell, part);
+    };
+    if (selectedOnly) {
+        // Copy: attaching never changes the selection, but stay independent of it.
+        const std::vector<ScorePart *> selection = parts.selection();
+        for (ScorePart *part : selection)
+            attachOne(part);
+    } else {
+        for (int i = 0; i < parts.count(); ++i)
+            attachOne(&parts.at(i));
+    }
+}
+
+namespace {
+
+void moveBy(Box &b, int dx, int dy)
+{
+    b.left += dx;
+    b.right += dx;
+    b.top += dy;
+    b.bottom += dy;
+}
+
+// Moves the part with the cell of anchor index; returns whether the cell
+// was found and the movement through dx, dy.
+bool followPoint(ScorePart &part, int index, const AnchorCells &cells, int &dx, int &dy)
+{
+    const int cell = cells.findByKey(part.anchorKeys[static_cast<size_t>(index)]);
+    if (cell < 0)
+        return false;
+    const Box p = cells.positionRect(cell);
+    Box &remembered = part.anchorRects[static_cast<size_t>(index)];
+    dx = p.left - remembered.left;
+    dy = p.top - remembered.top;
+    moveBy(part.rect, dx, dy);
+    remembered = p;
+    return true;
+}
+
+} // namespace
+
+void followCells(ScorePart &part, const AnchorCells &cells)
+{
+    int dx = 0;
+    int dy = 0;
+    if (part.anchorMode == AnchorMode::BottomLeftAndRight) {
+        if (!followPoint(part, 6, cells, dx, dy))
+            dx = 0;
+        const int second = cells.findByKey(part.anchorKeys[4]);
+        if (second >= 0) {
+            const Box q = cells.positionRect(second);
+            const int v = q.left + part.rect.right - part.anchorRects[4].left - dx;
+            if (part.rect.left < v)
+                part.rect.right = v;
+            part.anchorRects[4] = q;
+        }
+        return;
+    }
+    if (part.anchorMode == AnchorMode::TopRightAndBottomRight) {
+        if (!followPoint(part, 2, cells, dx, dy))
+            dy = 0;
+        const int second = cells.findByKey(part.anchorKeys[4]);
+        if (second >= 0) {
+            const Box q = cells.positionRect(second);
+            const int v = q.bottom + part.rect.bottom - part.anchorRects[4].bottom - dy;
+            if (part.rect.top < v)
+                part.rect.bottom = v;
+            part.anchorRects[4] = q;
+        }
+        return;
+    }
+    for (int i = 0; i < ScorePart::kAnchorPoints; ++i)
+        if (followPoint(part, i, cells, dx, dy))
+            return;
+}
+
+void followCells(PartList &parts, const AnchorCells &cells)
+{
+    for (int i = 0; i < parts.count(); ++i)
+        followCells(parts.at(i), cells);
+}
+
+void attachToCells(PartList &parts, ScoreText &text, bool selectedOnly)
+{
+    ScoreTextAnchorCells cells(text);
+    attachToCells(parts, cells, selectedOnly);
+}
+
+void followCells(PartList &parts, ScoreText &text)
+{
+    ScoreTextAnchorCells cells(text);
+    followCells(parts, cells);
+}
+
+int computeAnchors(ScorePart &part, ScoreText &text, std::vector<int> *cellsOut, const Box *rect)
+{
+    ScoreTextAnchorCells cells(text);
+    return computeAnchors(part, cells, cellsOut, rect);
+}
+
+} // namespace NoteAnchoring
+} // namespace melonta
