@@ -38,6 +38,8 @@ CMelontaDoc::CMelontaDoc(QObject *parent)
     setPageGeometry(m_pageWidth, m_pageHeight, m_margins);
     const TextSettings &settings = TextServices::settings();
     m_text->setDefaultLineSpacing(settings.lineSpacingPreset(), settings.lineSpacingValue());
+    // Laid out in the page's text rectangle, as a new score is shown.
+    m_text->relayout();
 }
 
 CMelontaDoc::~CMelontaDoc() = default;
