@@ -3,6 +3,7 @@
 #include "document/Box.h"
 #include "document/DeviceKind.h"
 #include "document/ScoreText.h"
+#include "document/TextRenderer.h"
 #include "parts/PartList.h"
 #include "parts/PartRenderer.h"
 #include "parts/PartStyle.h"
@@ -35,8 +36,8 @@ void drawArea(QPainter &painter, const PageSource &source, const Box &area)
     if (source.parts)
         parts.drawList(painter, *source.parts, PartStyle::BackLayer);
     if (source.text) {
-        // TODO: draw the notation text here with the text renderer
-        // (DeviceKind::Export, clip area) once document/TextRenderer lands.
+        TextRenderer text;
+        text.drawText(painter, *source.text, area, DeviceKind::Export);
     }
     if (source.parts)
         parts.drawList(painter, *source.parts, PartStyle::FrontLayer);

@@ -16,7 +16,7 @@ class PictureStore;
 class ScoreText;
 
 struct PageSource {
-    ScoreText *text = nullptr;        // may be null: no notation drawn
+    const ScoreText *text = nullptr;  // may be null: no notation drawn
     const PartList *parts = nullptr;  // may be null
     const PictureStore *pictures = nullptr;
     int32_t pageWidth = 840;

@@ -86,3 +86,31 @@ TEST(PageRenderer, unusableSizesGiveANullImage)
     source.pageCount = 100000; // far beyond what memory allows
     EXPECT_TRUE(renderDocumentImage(source, 10.0).isNull());
 }
+
+TEST(PageRenderer, notationTextIsDrawnBetweenTheLayers)
+{
+    ScoreText text;
+    text.insertPlainText(QStringLiteral("HHHH"));
+    const Box box = text.cell(0).box;
+    ASSERT_FALSE(box.isEmpty());
+    PartList parts;
+    // A back-layer bar under the first cell and a front-layer one over it.
+    ScorePart under = line({box.left, box.top, box.right + 40, box.bottom}, PartStyle::BackLayer);
+    under.lineWidth = 2 * box.height();
+    under.lineColour = 0x0000FF; // red
+    parts.add(under);
+    parts.clearSelection();
+
+    PageSource source;
+    source.text = &text;
+    source.parts = &parts;
+    const QImage withText = renderDocumentImage(source, 1.0);
+    source.text = nullptr;
+    const QImage withoutText = renderDocumentImage(source, 1.0);
+    const QRect cell(box.left - 20, box.top - 20, box.width(), box.height());
+    int differing = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            differing += withText.pixel(x, y) != withoutText.pixel(x, y);
+    EXPECT_GT(differing, 0); // the glyph is drawn over the back-layer bar
+}
