@@ -7,6 +7,7 @@
 
 #include "controls/CommandTarget.h"
 #include "controls/MarginRuler.h"
+#include "document/TextRenderer.h"
 #include "view/CZoomView.h"
 
 #include <QPointer>
@@ -150,6 +151,7 @@ private:
     bool m_caretShown = false;   // placed and not hidden
     bool m_caretVisible = false; // current blink phase
     QTimer m_caretTimer;
+    TextRenderer m_textRenderer; // keeps the last font between paints
 };
 
 } // namespace melonta

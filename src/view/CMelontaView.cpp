@@ -1,0 +1,618 @@
+#include "view/CMelontaView.h"
+
+#include "app/CommandIds.h"
+#include "document/Colour.h"
+#include "document/ScoreText.h"
+#include "document/TextRenderer.h"
+#include "document/TextServices.h"
+#include "input/InputState.h"
+#include "input/KeyTranslation.h"
+#include "parts/NoteAnchoring.h"
+#include "parts/PartList.h"
+#include "parts/PartRenderer.h"
+#include "parts/PartStyle.h"
+#include "score/CMelontaDoc.h"
+#include "score/UndoHistory.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+
+namespace melonta {
+
+namespace {
+
+ViewOptions &sharedOptions()
+{
+    static ViewOptions options;
+    return options;
+}
+
+const QColor kFurnitureColour(0xC8, 0xC8, 0xC8);
+
+} // namespace
+
+CMelontaView::CMelontaView(CMelontaDoc *document, QWidget *parent, InputState *input)
+    : CZoomView(parent)
+    , m_document(document)
+    , m_input(input ? input : &InputState::instance())
+{
+    m_anchorHighlights.fill(-1);
+    m_playHighlights.fill(-1);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    m_caretTimer.setInterval(kCaretBlinkMs);
+    connect(&m_caretTimer, &QTimer::timeout, this, [this] {
+        m_caretVisible = !m_caretVisible;
+        viewport()->update(m_caretRect);
+    });
+    connect(m_input, &InputState::changed, this, &CMelontaView::updateInputMethod);
+    updateInputMethod();
+}
+
+CMelontaView::~CMelontaView() = default;
+
+const ViewOptions &CMelontaView::options()
+{
+    return sharedOptions();
+}
+
+void CMelontaView::setOptions(const ViewOptions &options)
+{
+    sharedOptions() = options;
+}
+
+// --- initial update and the ending of every edit ---------------------------------
+
+void CMelontaView::initialUpdate()
+{
+    ScoreText &text = m_document->text();
+    m_document->setPageCount(text.pageCount());
+    setDocumentSize(QSize(m_document->pageWidth() + 2 * kPageOrigin,
+                          m_document->pageHeight() * m_document->pageCount() + 2 * kPageOrigin));
+    if (!m_firstUpdateDone) {
+        m_firstUpdateDone = true;
+        setUpdated();
+        NoteAnchoring::attachToCells(m_document->parts(), text, false);
+        m_document->undoHistory().initialSnapshot();
+    }
+    placeCaret();
+}
+
+void CMelontaView::checkPageCount(int textPageCount)
+{
+    if (textPageCount == m_document->pageCount())
+        viewport()->update();
+    else
+        initialUpdate(); // also repaints through the zoom
+}
+
+void CMelontaView::finishEdit(int textPageCount, bool recordStep)
+{
+    NoteAnchoring::followCells(m_document->parts(), m_document->text());
+    checkPageCount(textPageCount);
+    placeCaret();
+    viewport()->update();
+    // The snapshot is taken last, so it holds the parts where they followed
+    // their cells and the page count the view now shows.
+    if (recordStep)
+        m_document->undoHistory().recordStep();
+    emit edited();
+}
+
+// --- typing -------------------------------------------------------------------------
+
+void CMelontaView::typeCharacter(uint32_t codeWord)
+{
+    if (codeWord == 0 || codeWord == GlyphCode::Backspace || codeWord == 27)
+        return;
+    // TODO(parts interaction): Enter belongs to the current part once parts
+    // can be selected in the view.
+    ScoreText &text = m_document->text();
+    if (codeWord == GlyphCode::Tab)
+        codeWord = tabRuleCodeWord(text, TextServices::keyboardMaps());
+    // A key without a glyph in the keyboard map gives nothing.
+    if (glyphOf(codeWord) == 0)
+        return;
+    m_document->parts().clearSelection();
+    const int pages = text.typeCode(codeWord, m_input->currentFormat(), m_input->currentColour());
+    finishEdit(pages, true);
+}
+
+void CMelontaView::typeKey(uint32_t character, bool shiftHeld)
+{
+    typeCharacter(translateTypedCharacter(*m_input, TextServices::keyboardMaps(), character, shiftHeld));
+}
+
+void CMelontaView::deleteKey(int keyCode)
+{
+    const int pages = m_document->text().keyDelete(keyCode);
+    finishEdit(pages, true); // a step even when nothing was deleted
+}
+
+void CMelontaView::regroupKey()
+{
+    ScoreText &text = m_document->text();
+    text.smartRegroup(true);
+    finishEdit(text.pageCount(), true);
+}
+
+void CMelontaView::moveCaret(int direction)
+{
+    ScoreText &text = m_document->text();
+    text.moveCaret(static_cast<CaretDirection>(direction), true);
+    placeCaret();
+    syncFormatFromCaret();
+    viewport()->update(); // the collapsed selection leaves no highlight
+}
+
+int CMelontaView::applyFormat(const LogFont &argument, uint32_t flags, int mode)
+{
+    ScoreText &text = m_document->text();
+    const bool changed = text.applyFormatToSelection(argument, m_input->currentColour(), flags, mode);
+    finishEdit(text.pageCount(), changed);
+    return changed ? 1 : 0;
+}
+
+int CMelontaView::applyDurationToSelection(int durationIndex)
+{
+    const LogFont unused;
+    return applyFormat(unused, FormatFlag::InputMode, durationIndex);
+}
+
+void CMelontaView::undo()
+{
+    if (!m_document->undoHistory().undo())
+        return;
+    NoteAnchoring::attachToCells(m_document->parts(), m_document->text(), false);
+    checkPageCount(m_document->text().pageCount());
+    placeCaret();
+    emit edited();
+}
+
+void CMelontaView::redo()
+{
+    if (!m_document->undoHistory().redo())
+        return;
+    NoteAnchoring::attachToCells(m_document->parts(), m_document->text(), false);
+    checkPageCount(m_document->text().pageCount());
+    placeCaret();
+    emit edited();
+}
+
+void CMelontaView::syncFormatFromCaret()
+{
+    LogFont font;
+    uint32_t colour = 0;
+    if (m_document->text().currentFormat(&font, &colour))
+        m_input->syncFormat(font, colour);
+}
+
+// --- caret ------------------------------------------------------------------------------
+
+QRect CMelontaView::caretDeviceRect() const
+{
+    const ScoreText &text = m_document->text();
+    const QPoint position = text.caretPosition();
+    const QPoint topLeft = toDevice(QPointF(position));
+    return QRect(topLeft.x(), topLeft.y(), std::max(1, toDeviceLength(kCaretWidthUnits)),
+                 std::max(1, toDeviceLength(text.caretRowHeight())));
+}
+
+void CMelontaView::placeCaret()
+{
+    setFocus(Qt::OtherFocusReason);
+    QRect rect = caretDeviceRect();
+    if (scrollIntoView(rect))
+        rect = caretDeviceRect();
+    viewport()->update(m_caretRect);
+    m_caretRect = rect;
+    m_caretShown = true;
+    m_caretVisible = true;
+    m_caretTimer.start();
+    viewport()->update(m_caretRect);
+    emit caretStatusChanged(caretStatusText());
+}
+
+QString CMelontaView::formatCaretStatus(int row, int column, uint16_t glyph, int page, int pageCount)
+{
+    return QString::asprintf(" 行:%d, 列:%d     码:%.4X             第 %d 页 / 共 %d 页   ", row, column,
+                             static_cast<unsigned>(glyph), page, pageCount);
+}
+
+QString CMelontaView::caretStatusText() const
+{
+    const ScoreText &text = m_document->text();
+    const CaretStatus status = text.caretStatus();
+    const int caret = std::clamp(text.caret(), 0, text.cellCount() - 1);
+    return formatCaretStatus(status.row, status.column, text.cell(caret).glyph(), status.page, status.pageCount);
+}
+
+void CMelontaView::drawOverlay(QPainter &painter)
+{
+    if (m_caretShown && m_caretVisible && hasFocus())
+        painter.fillRect(m_caretRect, Qt::black);
+}
+
+// --- drawing ------------------------------------------------------------------------------
+
+void CMelontaView::drawDocument(QPainter &painter, const melonta::Box &clip)
+{
+    const int pageWidth = m_document->pageWidth();
+    const int pageHeight = m_document->pageHeight();
+    const int pageCount = m_document->pageCount();
+
+    PartDrawContext context;
+    context.device = DeviceKind::Screen;
+    context.pictures = &m_document->pictures();
+    context.pageHeight = pageHeight;
+    context.totalHeight = kPageOrigin + pageHeight * pageCount;
+    context.clip = clip;
+    context.handleSize = 4.0 / std::max(0.01, scale());
+    const PartRenderer parts(context);
+    parts.drawList(painter, m_document->parts(), PartStyle::BackLayer);
+
+    const melonta::Box margins = m_document->margins();
+    const ViewOptions &opts = options();
+    QPen dotted(kFurnitureColour, 0, Qt::DotLine);
+    QPen separator(Qt::black, 0);
+    const int e = pageWidth + kPageOrigin;
+    for (int i = 1; i <= pageCount; ++i) {
+        const int y0 = kPageOrigin + pageHeight * (i - 1);
+        if (y0 > clip.bottom || y0 + pageHeight < clip.top)
+            continue;
+        const int ml = margins.left, mt = margins.top, mr = margins.right, mb = margins.bottom;
+        const int P = pageHeight;
+        painter.setPen(dotted);
+        if (opts.showDiv) {
+            painter.drawLine(ml + 20, y0, ml + 20, y0 + mt);
+            painter.drawLine(ml + 20, y0 + mt, 20, y0 + mt);
+            painter.drawLine(e - mr, y0, e - mr, y0 + mt);
+            painter.drawLine(e - mr, y0 + mt, e, y0 + mt);
+            painter.drawLine(ml + 20, y0 + P, ml + 20, y0 + P - mb);
+            painter.drawLine(ml + 20, y0 + P - mb, 20, y0 + P - mb);
+            painter.drawLine(e - mr, y0 + P, e - mr, y0 + P - mb);
+            painter.drawLine(e - mr, y0 + P - mb, e, y0 + P - mb);
+        }
+        const int step = opts.gridSize * 4;
+        if (opts.showGrid && step > 0) {
+            for (int x = ml + 20; x <= e - mr; x += step)
+                painter.drawLine(x, y0 + mt, x, y0 + P - mb);
+            for (int y = y0 + mt; y <= y0 + P - mb; y += step)
+                painter.drawLine(ml + 20, y, e - mr, y);
+        }
+        painter.setPen(separator);
+        painter.drawLine(20, 20 + P * i, e, 20 + P * i);
+    }
+
+    const ScoreText &text = m_document->text();
+    m_textRenderer.drawText(painter, text, clip, DeviceKind::Screen);
+
+    parts.drawList(painter, m_document->parts(), PartStyle::FrontLayer);
+
+    for (int index : m_playHighlights)
+        if (index >= 0 && index < text.cellCount())
+            TextRenderer::highlightBox(painter, text.cell(index).box);
+}
+
+// --- keyboard -----------------------------------------------------------------------------
+
+bool CMelontaView::focusNextPrevChild(bool)
+{
+    return false; // Tab is a character of the score
+}
+
+void CMelontaView::keyPressEvent(QKeyEvent *event)
+{
+    // TODO(parts interaction): with parts selected the keys move the parts.
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        deleteKey(GlyphCode::Backspace);
+        return;
+    case Qt::Key_Delete:
+        deleteKey(46);
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        regroupKey();
+        return;
+    case Qt::Key_Left:
+        moveCaret(static_cast<int>(CaretDirection::Left));
+        return;
+    case Qt::Key_Right:
+        moveCaret(static_cast<int>(CaretDirection::Right));
+        return;
+    case Qt::Key_Up:
+        moveCaret(static_cast<int>(CaretDirection::Up));
+        return;
+    case Qt::Key_Down:
+        moveCaret(static_cast<int>(CaretDirection::Down));
+        return;
+    case Qt::Key_Escape:
+        return;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty()) {
+        CZoomView::keyPressEvent(event);
+        return;
+    }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    for (QChar unit : typed)
+        typeKey(unit.unicode(), shift);
+}
+
+void CMelontaView::keyReleaseEvent(QKeyEvent *event)
+{
+    CZoomView::keyReleaseEvent(event);
+}
+
+void CMelontaView::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Characters committed by an input method arrive here in text input.
+    for (QChar unit : event->commitString())
+        typeKey(unit.unicode(), false);
+    event->accept();
+}
+
+void CMelontaView::updateInputMethod()
+{
+    // Note input wants the plain US keys: no input method composes them.
+    const bool enabled = !m_input->noteInput();
+    if (testAttribute(Qt::WA_InputMethodEnabled) != enabled) {
+        setAttribute(Qt::WA_InputMethodEnabled, enabled);
+        if (hasFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    }
+}
+
+// --- mouse ------------------------------------------------------------------------------------
+
+QPointF CMelontaView::documentPoint(const QPoint &viewportPoint) const
+{
+    return toDocument(QPointF(viewportPoint));
+}
+
+void CMelontaView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        setHandMode(false);
+        m_input->setPendingKind(0);
+        updateCursor();
+        return; // the context menu event follows
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    if (m_handMode) {
+        m_dragPoint = point;
+        m_handDragging = true;
+        return;
+    }
+    // TODO(parts interaction): Ctrl rubber band, pending palette symbol and
+    // clicks on parts come before the text.
+    ScoreText &text = m_document->text();
+    const QPointF p = documentPoint(point);
+    const bool changed = text.hitTest(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())), true);
+    placeCaret();
+    if (changed)
+        syncFormatFromCaret();
+    viewport()->update();
+}
+
+void CMelontaView::mouseMoveEvent(QMouseEvent *event)
+{
+    updateCursor();
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    if (m_handMode) {
+        if (m_handDragging) {
+            const QPoint delta = m_dragPoint - point;
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + delta.x());
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + delta.y());
+            m_dragPoint = point;
+        }
+        return;
+    }
+    ScoreText &text = m_document->text();
+    const QPointF p = documentPoint(point);
+    if (text.hitTest(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())), false)) {
+        // The highlight is drawn from the selection, so repainting keeps it
+        // covering exactly the selected cells.
+        placeCaret();
+        viewport()->update();
+    }
+}
+
+void CMelontaView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_handDragging = false;
+}
+
+void CMelontaView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click does not click again. Region copy
+    // and part property sheets come with their own commands.
+    event->accept();
+}
+
+void CMelontaView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_contextMenu)
+        m_contextMenu->exec(event->globalPos());
+    event->accept();
+}
+
+void CMelontaView::setHandMode(bool on)
+{
+    m_handMode = on;
+    if (!on)
+        m_handDragging = false;
+    updateCursor();
+}
+
+void CMelontaView::updateCursor()
+{
+    if (m_input->pendingKind() != 0) {
+        m_handMode = false;
+        viewport()->setCursor(Qt::CrossCursor);
+    } else if (m_handMode)
+        viewport()->setCursor(m_handDragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+// --- highlights -------------------------------------------------------------------------------
+
+void CMelontaView::setPlayHighlight(int slot, int cellIndex)
+{
+    if (slot < 0 || slot >= kHighlightSlots)
+        return;
+    m_playHighlights[static_cast<size_t>(slot)] = cellIndex;
+    viewport()->update();
+}
+
+int CMelontaView::playHighlight(int slot) const
+{
+    if (slot < 0 || slot >= kHighlightSlots)
+        return -1;
+    return m_playHighlights[static_cast<size_t>(slot)];
+}
+
+// --- margins ---------------------------------------------------------------------------------------
+
+void CMelontaView::setMargins(int left, int top, int right, int bottom, bool released)
+{
+    const double s = scale();
+    const auto units = [s](int pixels) { return static_cast<int32_t>(std::lround(pixels / s)); };
+    m_document->setPageGeometry(m_document->pageWidth(), m_document->pageHeight(),
+                                melonta::Box{units(left), units(top), units(right), units(bottom)});
+    if (!released) {
+        viewport()->update();
+        return;
+    }
+    ScoreText &text = m_document->text();
+    text.relayout();
+    finishEdit(text.pageCount(), true);
+}
+
+RulerGeometry CMelontaView::rulerGeometry() const
+{
+    RulerGeometry g;
+    g.zoom = scale();
+    g.pageOrigin = QPointF(toDevice(QPointF(kPageOrigin, kPageOrigin)));
+    g.pageWidth = m_document->pageWidth();
+    g.pageHeight = m_document->pageHeight();
+    const melonta::Box margins = m_document->margins();
+    g.marginLeft = margins.left;
+    g.marginTop = margins.top;
+    g.marginRight = margins.right;
+    g.marginBottom = margins.bottom;
+    g.valid = true;
+    return g;
+}
+
+void CMelontaView::setMarginsFromRuler(int left, int top, int right, int bottom, bool released)
+{
+    setMargins(left, top, right, bottom, released);
+}
+
+// --- commands -------------------------------------------------------------------------------------------
+
+CommandState CMelontaView::commandState(int commandId) const
+{
+    CommandState state;
+    state.handled = true;
+    state.enabled = true;
+    const InputState &input = *m_input;
+    switch (commandId) {
+    case cmd::ZoomIn:
+    case cmd::ZoomOut:
+    case cmd::ZoomRestore:
+        break;
+    case cmd::HandMode:
+        state.checked = m_handMode;
+        break;
+    case cmd::EditUndo:
+        state.enabled = m_document->undoHistory().canUndo();
+        break;
+    case cmd::EditRedo:
+        state.enabled = m_document->undoHistory().canRedo();
+        break;
+    case cmd::ModeText:
+        state.checked = input.normalTextPressed();
+        break;
+    case cmd::ModeSmart:
+        state.checked = input.smartPressed();
+        break;
+    default:
+        if (commandId >= cmd::ModeQuarter && commandId <= cmd::ModeSixtyFourth) {
+            state.checked = input.durationPressed(commandId - cmd::ModeQuarter);
+            break;
+        }
+        state = CommandState{};
+        break;
+    }
+    return state;
+}
+
+bool CMelontaView::runCommand(int commandId)
+{
+    switch (commandId) {
+    case cmd::ZoomIn:
+        zoomIn();
+        return true;
+    case cmd::ZoomOut:
+        zoomOut();
+        return true;
+    case cmd::ZoomRestore:
+        zoomRestore();
+        return true;
+    case cmd::HandMode:
+        setHandMode(!m_handMode);
+        return true;
+    case cmd::EditUndo:
+        undo();
+        return true;
+    case cmd::EditRedo:
+        redo();
+        return true;
+    default:
+        if (commandId == cmd::ModeText || commandId == cmd::ModeSmart
+            || (commandId >= cmd::ModeQuarter && commandId <= cmd::ModeSixtyFourth)) {
+            runModeCommand(*m_input, commandId, this);
+            return true;
+        }
+        return false;
+    }
+}
+
+void CMelontaView::runModeCommand(InputState &input, int commandId, CMelontaView *activeView)
+{
+    if (commandId == cmd::ModeText) {
+        input.selectNormalText();
+        return;
+    }
+    if (commandId == cmd::ModeSmart) {
+        input.selectSmart();
+    } else if (commandId >= cmd::ModeQuarter && commandId <= cmd::ModeSixtyFourth) {
+        const int duration = commandId - cmd::ModeQuarter;
+        // With cells selected the command changes their durations and
+        // leaves the typing mode as it was.
+        if (!activeView || activeView->applyDurationToSelection(duration) <= 0)
+            input.selectDuration(duration);
+    } else {
+        return;
+    }
+    // Note input types plain US keys; the views switch their input method
+    // off when the state changes (updateInputMethod).
+}
+
+} // namespace melonta

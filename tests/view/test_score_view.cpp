@@ -1,0 +1,265 @@
+#include "ViewTestSupport.h"
+
+#include "app/CommandIds.h"
+#include "score/UndoHistory.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace melonta;
+
+namespace {
+constexpr uint32_t kLineEnd = 13;
+}
+
+TEST_F(ScoreViewTest, typingInQuarterNoteModeGivesNotationCells)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("1 2 3"));
+    const std::vector<uint32_t> expected{testCodeWord(0, '1'), testCodeWord(0, ' '), testCodeWord(0, '2'),
+                                         testCodeWord(0, ' '), testCodeWord(0, '3'), kLineEnd};
+    EXPECT_EQ(codeWords(), expected);
+    EXPECT_EQ(text().cell(0).displayText, QString(QChar(testGlyph(0, '1'))));
+    EXPECT_TRUE(text().cell(0).isNotation());
+    EXPECT_EQ(text().caret(), 5);
+    EXPECT_TRUE(document->undoHistory().canUndo());
+    EXPECT_TRUE(document->isModified());
+}
+
+TEST_F(ScoreViewTest, typedCharactersFollowTheMode)
+{
+    struct Case {
+        int command;
+        QString keys;
+        std::vector<uint32_t> words; // without the final line end
+    };
+    const Case cases[] = {
+        {cmd::ModeSixteenth, QStringLiteral("5"), {testCodeWord(2, '5')}},
+        {cmd::ModeText, QStringLiteral("a1"), {'a', '1'}},
+        {cmd::ModeSixtyFourth, QStringLiteral("~"), {testCodeWord(4, '~')}},
+    };
+    for (const Case &c : cases) {
+        SetUp(); // a fresh document each time
+        view->runCommand(c.command);
+        QTest::keyClicks(view.get(), c.keys);
+        std::vector<uint32_t> words = codeWords();
+        words.pop_back();
+        EXPECT_EQ(words, c.words) << c.command;
+    }
+}
+
+TEST_F(ScoreViewTest, shiftSpaceIsTheNarrowSeparatorAndEmptyKeysGiveNothing)
+{
+    QTest::keyClick(view.get(), Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(text().cell(0).codeWord, 0x19u);
+    // A key the map leaves empty (glyph 0) and Escape type nothing.
+    table.loadKeyboardMap(QByteArray());
+    QTest::keyClick(view.get(), Qt::Key_7);
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(text().cellCount(), 2);
+}
+
+TEST_F(ScoreViewTest, tabRepeatsTheUnderscoreOfTheModeOfThePreviousNote)
+{
+    view->runCommand(cmd::ModeSixteenth);
+    QTest::keyClick(view.get(), Qt::Key_1);
+    view->runCommand(cmd::ModeQuarter);
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_EQ(text().cellCount(), 3);
+    EXPECT_EQ(text().cell(1).codeWord, testCodeWord(2, '_'));
+    // At the start of the text the quarter-note row is used.
+    text().setCaretAndAnchor(0, 0);
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_EQ(text().cell(0).codeWord, testCodeWord(0, '_'));
+}
+
+TEST_F(ScoreViewTest, backspaceDeleteAndArrows)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("123"));
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    EXPECT_EQ(codeWords(), (std::vector<uint32_t>{testCodeWord(0, '1'), testCodeWord(0, '2'), kLineEnd}));
+
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(text().caret(), 0);
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    EXPECT_EQ(codeWords(), (std::vector<uint32_t>{testCodeWord(0, '2'), kLineEnd}));
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    EXPECT_EQ(text().caret(), 1);
+
+    // Delete before the final line end refuses with a beep, yet is a step.
+    const int beeps = services.beeper.count;
+    const int stepBefore = document->undoHistory().current();
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    EXPECT_EQ(services.beeper.count, beeps + 1);
+    EXPECT_EQ(text().cellCount(), 2);
+    EXPECT_EQ(document->undoHistory().current(), stepBefore + 1);
+}
+
+TEST_F(ScoreViewTest, arrowsCollapseTheSelection)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("123"));
+    text().setCaretAndAnchor(3, 0);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(text().caret(), 2);
+    EXPECT_EQ(text().anchor(), 2);
+}
+
+TEST_F(ScoreViewTest, undoAndRedoRestoreTheCells)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("12"));
+    const std::vector<uint32_t> two = codeWords();
+    QTest::keyClick(view.get(), Qt::Key_3);
+    const std::vector<uint32_t> three = codeWords();
+
+    view->runCommand(cmd::EditUndo);
+    EXPECT_EQ(codeWords(), two);
+    EXPECT_TRUE(view->commandState(cmd::EditRedo).enabled);
+    view->runCommand(cmd::EditUndo);
+    view->runCommand(cmd::EditUndo);
+    EXPECT_EQ(text().cellCount(), 1);
+    EXPECT_FALSE(view->commandState(cmd::EditUndo).enabled);
+
+    view->runCommand(cmd::EditRedo);
+    view->runCommand(cmd::EditRedo);
+    view->runCommand(cmd::EditRedo);
+    EXPECT_EQ(codeWords(), three);
+    EXPECT_FALSE(view->commandState(cmd::EditRedo).enabled);
+    // A restored text starts with the caret at its beginning, and typing
+    // goes on there.
+    EXPECT_EQ(text().caret(), 0);
+    QTest::keyClick(view.get(), Qt::Key_4);
+    EXPECT_EQ(text().cell(0).codeWord, testCodeWord(0, '4'));
+    EXPECT_EQ(text().cellCount(), 5);
+}
+
+TEST_F(ScoreViewTest, durationCommandChangesSelectedNotesAndKeepsTheMode)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("123"));
+    text().setCaretAndAnchor(3, 0);
+    view->runCommand(cmd::ModeEighth);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(text().cell(i).glyph(), testGlyph(1, '1' + i)) << i;
+    EXPECT_TRUE(input.durationPressed(0));
+    EXPECT_TRUE(document->undoHistory().canUndo());
+
+    // With nothing selected the command switches the mode.
+    text().setCaretAndAnchor(3, 3);
+    view->runCommand(cmd::ModeEighth);
+    EXPECT_TRUE(input.durationPressed(1));
+    EXPECT_EQ(input.statusText(), QStringLiteral("八分音符输入模式"));
+}
+
+TEST_F(ScoreViewTest, inputMethodCharacterSwitchesToTextInput)
+{
+    EXPECT_FALSE(view->testAttribute(Qt::WA_InputMethodEnabled));
+    QInputMethodEvent event;
+    event.setCommitString(QStringLiteral("音"));
+    QCoreApplication::sendEvent(view.get(), &event);
+    EXPECT_EQ(text().cell(0).codeWord, uint32_t(u'音'));
+    EXPECT_TRUE(input.normalTextPressed());
+    EXPECT_TRUE(view->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(text().cell(0).isNotation());
+}
+
+TEST_F(ScoreViewTest, statusTextFollowsTheCaret)
+{
+    QSignalSpy spy(view.get(), &CMelontaView::caretStatusChanged);
+    QTest::keyClicks(view.get(), QStringLiteral("12"));
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    ASSERT_FALSE(spy.isEmpty());
+    const QString expected = CMelontaView::formatCaretStatus(1, 2, testGlyph(0, '2'), 1, 1);
+    EXPECT_EQ(spy.last().at(0).toString(), expected);
+    EXPECT_EQ(view->caretStatusText(), expected);
+    EXPECT_EQ(expected, QStringLiteral(" 行:1, 列:2     码:9032             第 1 页 / 共 1 页   "));
+}
+
+TEST_F(ScoreViewTest, zoomLimits)
+{
+    EXPECT_FLOAT_EQ(view->zoom(), 1.4f);
+    // An A4 page is 1176 x 1663 pixels at 1.4; the document adds the desk.
+    EXPECT_EQ(view->deviceSize(), QSize(1232, 1719));
+    for (int i = 0; i < 100; ++i)
+        view->runCommand(cmd::ZoomIn);
+    EXPECT_FLOAT_EQ(view->zoom(), 10.0f);
+    for (int i = 0; i < 200; ++i)
+        view->runCommand(cmd::ZoomOut);
+    EXPECT_FLOAT_EQ(view->zoom(), 0.2f);
+    view->runCommand(cmd::ZoomRestore);
+    EXPECT_FLOAT_EQ(view->zoom(), 1.0f);
+    view->setZoom(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(view->zoom(), 0.2f);
+}
+
+TEST_F(ScoreViewTest, caretIsTwoUnitsWide)
+{
+    QTest::keyClick(view.get(), Qt::Key_1);
+    EXPECT_EQ(view->caretRect().width(), 3); // 2.8 pixels at zoom 1.4
+    view->runCommand(cmd::ZoomRestore);
+    EXPECT_EQ(view->caretRect().width(), 2);
+}
+
+TEST_F(ScoreViewTest, textFlowingOntoASecondPageGrowsTheScrollRange)
+{
+    const int oneRange = view->verticalScrollBar()->maximum();
+    int presses = 0;
+    while (text().pageCount() == 1 && presses < 500) {
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        ++presses;
+    }
+    ASSERT_EQ(text().pageCount(), 2);
+    EXPECT_EQ(document->pageCount(), 2);
+    EXPECT_EQ(view->documentSize(), QSize(880, 1188 * 2 + 40));
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), oneRange + 1663);
+    // The caret was scrolled into view.
+    EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect()));
+}
+
+TEST_F(ScoreViewTest, firstClickArmsThenClicksPlaceTheCaret)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("123"));
+    const QPoint onFirstCell = view->toDevice(QPointF(text().cell(0).box.left + 1, text().cell(0).box.top + 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onFirstCell);
+    EXPECT_EQ(text().caret(), 3); // the first click on a text only arms it
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onFirstCell);
+    EXPECT_EQ(text().caret(), 0);
+}
+
+TEST_F(ScoreViewTest, handModePansInsteadOfPlacingTheCaret)
+{
+    view->runCommand(cmd::HandMode);
+    EXPECT_TRUE(view->commandState(cmd::HandMode).checked);
+    const int before = view->verticalScrollBar()->value();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(100, 300));
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 200), view->viewport()->mapToGlobal(QPointF(100, 200)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(100, 200));
+    EXPECT_EQ(view->verticalScrollBar()->value(), before + 100);
+    // The right button ends hand mode.
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(100, 200));
+    EXPECT_FALSE(view->handMode());
+}
+
+TEST_F(ScoreViewTest, pagesNarrowerThanTheWindowAreCentred)
+{
+    view->resize(2000, 600);
+    QCoreApplication::processEvents();
+    const int window = view->viewport()->width();
+    EXPECT_EQ(view->centringOffset(), (window - 1232) / 2);
+    EXPECT_EQ(view->toDevice(QPointF(0, 0)).x(), view->centringOffset());
+}
+
+TEST_F(ScoreViewTest, marginDragCommitsOnRelease)
+{
+    const int stepBefore = document->undoHistory().current();
+    view->runCommand(cmd::ZoomRestore);
+    view->setMargins(80, 50, 40, 50, false);
+    EXPECT_EQ(document->margins().left, 80);
+    EXPECT_EQ(document->undoHistory().current(), stepBefore);
+    view->setMargins(80, 50, 40, 50, true);
+    EXPECT_EQ(text().textRectangle().left, 100);
+    EXPECT_EQ(document->undoHistory().current(), stepBefore + 1);
+    QTest::keyClick(view.get(), Qt::Key_1);
+    EXPECT_EQ(text().cell(0).box.left, 100);
+}
