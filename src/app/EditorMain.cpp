@@ -1,15 +1,27 @@
 #include "app/EditorMain.h"
 
-#include <cstdio>
+#include "app/CMelontaApp.h"
 
-// Placeholder until the main window exists.
+#include <QApplication>
+
+#ifndef MELONTA_VERSION
+#define MELONTA_VERSION "0.0"
+#endif
 
 namespace melonta {
 
-int runEditor(int, char **)
+int runEditor(int argc, char **argv)
 {
-    std::fputs("melonta: the editor window is not built yet; use --dump IN.mlo or --export OUT IN.mlo\n", stderr);
-    return 2;
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("BrelotWorkshop"));
+    QApplication::setApplicationName(QStringLiteral("Melonta"));
+    QApplication::setApplicationVersion(QStringLiteral(MELONTA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("melonta"));
+
+    CMelontaApp application;
+    if (!application.initInstance(QApplication::arguments().mid(1)))
+        return 1;
+    return app.exec();
 }
 
 } // namespace melonta

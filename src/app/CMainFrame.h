@@ -1,0 +1,175 @@
+#pragma once
+// The editor's main window: menus, toolbars, the symbol palette dock, the
+// status bar with its six panes, and one child window per open score. Every
+// command is one QAction keyed by its id; the active score view gets each
+// command first, the frame handles files, windows, bars and help itself.
+
+#include "controls/CommandTarget.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <functional>
+#include <memory>
+
+class QActionGroup;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace melonta {
+
+class CChildFrame;
+class CMelontaDoc;
+class CommandTarget;
+class InputState;
+class KeyTranslationTable;
+class RecentFiles;
+
+class CMainFrame final : public QMainWindow {
+    Q_OBJECT
+public:
+    // Status bar panes in order: prompts, caret position, input mode and
+    // the three lock keys.
+    enum StatusPane { PanePrompt, PaneCaret, PaneMode, PaneCaps, PaneNum, PaneScroll, PaneCount };
+
+    explicit CMainFrame(QWidget *parent = nullptr);
+    ~CMainFrame() override;
+
+    // The frame of the running editor (nullptr before it exists).
+    static CMainFrame *instance();
+
+    QAction *action(int commandId) const;
+    QMdiArea *mdiArea() const { return m_mdi; }
+    CChildFrame *activeChild() const;
+    QList<CChildFrame *> childFrames() const;
+    QToolBar *mainToolBar() const { return m_mainBar; }
+    QToolBar *partToolBar() const { return m_partBar; }
+    QToolBar *formatToolBar() const { return m_formatBar; }
+    QDockWidget *symbolPaletteDock() const { return m_paletteDock; }
+    QTabWidget *symbolPaletteTabs() const { return m_paletteTabs; }
+    RecentFiles &recentFiles() const { return *m_recent; }
+    InputState &inputState() const { return *m_input; }
+    // Format boxes: text font 2015, text size 2016, note font 2017, note size 2018.
+    QComboBox *formatBox(int controlId) const;
+    QToolButton *colourButton() const { return m_colourButton; }
+
+    // True while menu 129 (a score is open) is shown, false for menu 128.
+    bool showsScoreMenus() const { return m_scoreMenus; }
+    // Top-level menu titles currently in the menu bar.
+    QStringList menuTitles() const;
+
+    // --- status bar -----------------------------------------------------------
+    QString statusPaneText(int pane) const;
+    // Pane 1: caret row and column, glyph code at the caret, its page and the page count.
+    void setCaretStatus(int row, int column, unsigned glyphCode, int page, int pageCount);
+    // The key translation table built from the stored keyboard map.
+    KeyTranslationTable &keyTranslationTable() const { return *m_keyTable; }
+
+    // --- files ------------------------------------------------------------------
+    CChildFrame *newScore();
+    // Opens a score in a new window (or activates the window that has it).
+    // Errors are shown to the user; nullptr when nothing was opened.
+    CChildFrame *openScore(const QString &path);
+    bool saveScore(CChildFrame *child);
+    bool saveScoreAs(CChildFrame *child);
+    // Closes a score window, asking first when it has unsaved changes;
+    // false when the user cancelled or saving failed.
+    bool closeScore(CChildFrame *child);
+    // Asks about every modified score; false when the user cancelled.
+    bool closeAllScores();
+
+    // What the user is asked; tests replace these to answer without dialogs.
+    using FileDialog = std::function<QString(bool save, const QString &suggestedPath)>;
+    using SaveQuestion = std::function<QMessageBox::StandardButton(const QString &title)>;
+    void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
+    void setSaveQuestion(SaveQuestion question) { m_saveQuestion = std::move(question); }
+    static QString saveQuestionText(const QString &title);
+
+    // Runs a command as a menu click would (also for tests).
+    void runCommand(int commandId);
+    // Sets every action's enabled and checked state from the active score.
+    void updateActions();
+
+    // Where help and project pages live.
+    static QString manualPath();
+    static QUrl helpPageUrl();
+    static QUrl samplePageUrl();
+    // Opens a page or file with the desktop; failures are ignored.
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+
+public slots:
+    void showAbout();
+
+signals:
+    // A score window opened or closed (menus have switched already).
+    void scoreWindowsChanged();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct CommandInfo;
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createFormatBar();
+    void createStatusBar();
+    void createPaletteDock();
+    QAction *addAction(int id, const QString &text, const QString &prompt,
+                       const QList<QKeySequence> &keys = {}, bool checkable = false);
+    void showMenuSet(bool score);
+    void rebuildWindowMenu();
+    void rebuildRecentFiles();
+    void activateChild(QMdiSubWindow *window);
+    void adoptChild(CChildFrame *child);
+    bool handleFrameCommand(int id);
+    CommandState frameCommandState(int id) const;
+    CommandTarget *activeTarget() const;
+    void updateInputStatus();
+    void scheduleUpdate();
+    void openWithDialog();
+    void openRecent(int index);
+    bool writeScore(CChildFrame *child, const QString &path);
+    void runFormatBox(int controlId);
+    void chooseColour();
+
+    static CMainFrame *s_instance;
+
+    QMdiArea *m_mdi = nullptr;
+    QHash<int, QAction *> m_actions;
+    QList<QMenu *> m_noScoreMenus;
+    QList<QMenu *> m_scoreMenuList;
+    QMenu *m_windowMenu = nullptr;
+    QList<QMenu *> m_recentMenus;  // the File menus that list recent files
+    bool m_scoreMenus = false;
+    QToolBar *m_mainBar = nullptr;
+    QToolBar *m_partBar = nullptr;
+    QToolBar *m_formatBar = nullptr;
+    QDockWidget *m_paletteDock = nullptr;
+    QTabWidget *m_paletteTabs = nullptr;
+    QHash<int, QComboBox *> m_formatBoxes;
+    QHash<int, QAction *> m_formatBoxActions;
+    QToolButton *m_colourButton = nullptr;
+    QLabel *m_panes[PaneCount] = {};
+    std::unique_ptr<RecentFiles> m_recent;
+    std::unique_ptr<KeyTranslationTable> m_keyTable;
+    InputState *m_input = nullptr;
+    int m_untitledCounter = 0;
+    bool m_updateScheduled = false;
+    FileDialog m_fileDialog;
+    SaveQuestion m_saveQuestion;
+    UrlOpener m_urlOpener;
+};
+
+} // namespace melonta

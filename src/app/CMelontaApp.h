@@ -1,0 +1,43 @@
+#pragma once
+// The application object: runs the start-up in its fixed order (message
+// boxes, single-instance guard, notation fonts, glyph tables, installed
+// fonts, settings, main window with splash, command line) and owns the
+// process-wide objects for the whole run.
+
+#include <QStringList>
+#include <memory>
+
+namespace melonta {
+
+class CMainFrame;
+class GlyphTables;
+class InstalledFonts;
+class MessageBoxSink;
+class SingleInstanceGuard;
+
+class CMelontaApp final {
+public:
+    CMelontaApp();
+    ~CMelontaApp();
+    CMelontaApp(const CMelontaApp &) = delete;
+    CMelontaApp &operator=(const CMelontaApp &) = delete;
+
+    // Everything up to the shown main window; false when the program must
+    // not run (another instance, no main window). arguments: the program's
+    // arguments after its name.
+    bool initInstance(const QStringList &arguments);
+    CMainFrame *mainFrame() const { return m_frame.get(); }
+
+    // Registers Melonta.ttf, Melonta1.ttf and Melonta2.ttf from the program
+    // directory; answers the files that could not be loaded.
+    static QStringList registerNotationFonts(const QString &directory);
+
+private:
+    std::unique_ptr<MessageBoxSink> m_sink;
+    std::unique_ptr<SingleInstanceGuard> m_guard;
+    std::unique_ptr<GlyphTables> m_glyphs;
+    std::unique_ptr<InstalledFonts> m_fonts;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+} // namespace melonta

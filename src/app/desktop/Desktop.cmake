@@ -1,0 +1,25 @@
+# The user manual beside the built program, and what `cmake --install` puts
+# on a Linux desktop: the manual and data files beside the binary, a menu
+# entry, the icon and the MIME type of score files, so file managers open
+# *.mlo files with Melonta.
+
+set(MELONTA_MANUAL_FILES ${PROJECT_SOURCE_DIR}/docs/manual.md ${PROJECT_SOURCE_DIR}/docs/keyboard.md)
+foreach(doc ${MELONTA_MANUAL_FILES})
+  get_filename_component(name ${doc} NAME)
+  if(EXISTS ${doc})
+    configure_file(${doc} ${MELONTA_DATA_OUTPUT_DIR}/${name} COPYONLY)
+    install(FILES ${doc} DESTINATION bin)
+  endif()
+endforeach()
+
+set(_desktop ${CMAKE_CURRENT_LIST_DIR})
+install(FILES ${_desktop}/melonta.desktop DESTINATION share/applications)
+install(FILES ${_desktop}/melonta.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${_desktop}/melonta-mime.xml DESTINATION share/mime/packages RENAME melonta.xml)
+install(FILES ${_desktop}/melonta-mime.svg DESTINATION share/icons/hicolor/scalable/mimetypes
+        RENAME application-x-melonta-score.svg)
+# The data the program reads beside itself (database, fonts, unicode.ini) is
+# generated into the bin folder; install whatever the build produced.
+install(DIRECTORY ${MELONTA_DATA_OUTPUT_DIR}/ DESTINATION bin
+        FILES_MATCHING PATTERN "melonta.db" PATTERN "unicode.ini" PATTERN "Melonta*.ttf"
+        PATTERN "CMakeFiles" EXCLUDE)
