@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 // Editing operations of the notation text: inserting, deleting, caret
 // movement, hit testing and attribute changes. Every operation keeps the
@@ -38,11 +39,19 @@ void ScoreText::appendLineEnd()
     cell->displayText = displayTextFor(GlyphCode::LineEnd);
     cell->box.left = m_textRect.left;
     cell->box.top = m_textRect.top;
-    cell->key = m_nextKey++;
+    cell->key = takeKey();
     measureCell(*cell);
     m_cells.push_back(std::move(cell));
     ++m_caret;
     ++m_anchor;
+}
+
+int32_t ScoreText::takeKey()
+{
+    const int32_t key = m_nextKey;
+    if (m_nextKey < std::numeric_limits<int32_t>::max()) // only a damaged snapshot gets near the end
+        ++m_nextKey;
+    return key;
 }
 
 bool ScoreText::clearAttachedMarks()
@@ -131,7 +140,7 @@ std::unique_ptr<ScoreCell> ScoreText::makeInsertedCell(uint32_t codeWord, const 
 
 void ScoreText::insertCellAtCaret(std::unique_ptr<ScoreCell> cell)
 {
-    cell->key = m_nextKey++;
+    cell->key = takeKey();
     m_cells.insert(m_cells.begin() + m_caret, std::move(cell));
     m_selectionScratch.clear();
     ++m_caret;

@@ -138,6 +138,7 @@ private:
     friend class TextLayout;
     friend class TextRecordReader;
 
+    int32_t takeKey();
     std::unique_ptr<ScoreCell> makeInsertedCell(uint32_t codeWord, const LogFont *font, uint32_t colour) const;
     void insertCellAtCaret(std::unique_ptr<ScoreCell> cell);
     void removeCells(int first, int end);

@@ -4,6 +4,7 @@
 #include "document/TextServices.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -22,7 +23,6 @@ constexpr int32_t Playback = 20111001;
 constexpr int32_t LastWithLegacyValues = 20120801;
 constexpr int32_t FontMark = 20130101;
 constexpr int32_t DistributedLineEnd = 20160601;
-constexpr int32_t Current = 20160601;
 } // namespace TextVersion
 
 namespace {
@@ -215,8 +215,10 @@ void TextRecordReader::read()
         m_text.m_nextKey = key;
     } else {
         // Snapshot keys stay as stored; new cells must still not reuse one.
+        int64_t next = m_text.m_nextKey;
         for (const auto &cell : m_text.m_cells)
-            m_text.m_nextKey = std::max(m_text.m_nextKey, cell->key + 1);
+            next = std::max<int64_t>(next, int64_t(cell->key) + 1);
+        m_text.m_nextKey = static_cast<int32_t>(std::min<int64_t>(next, std::numeric_limits<int32_t>::max()));
     }
 
     if (needsLineEnd) {
