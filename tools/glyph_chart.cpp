@@ -96,12 +96,12 @@ int main(int argc, char **argv)
         run.setPositions({QPointF(0, 0)});
         painter.setPen(Qt::black);
         painter.drawGlyphRun(QPointF(left, y + baseline), run);
-        painter.setPen(QColor(40, 40, 160));
+        painter.setPen(QColor(90, 90, 90));
         painter.drawText(QRect(x, y + cellH - 16, cellW, 14), Qt::AlignCenter,
                          QStringLiteral("%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper());
     }
     painter.end();
-    if (!image.save(QString::fromLocal8Bit(argv[3]))) {
+    if (!image.convertToFormat(QImage::Format_Grayscale8).save(QString::fromLocal8Bit(argv[3]))) {
         std::fprintf(stderr, "glyph_chart: cannot write %s\n", argv[3]);
         return 1;
     }

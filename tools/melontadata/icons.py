@@ -1,11 +1,8 @@
 """Palette icons drawn at the codes of the part kinds, so a palette button
 shows what the part will draw."""
 
-import math
-
-from .canvas import Canvas
-from .geometry import ASCENT, DESCENT
-from .recipes import RECIPES, centred_text, text, text_ink, _brace_piece
+from .canvas import Canvas, bezier
+from .recipes import RECIPES, centred_text, text
 from .sources import source
 
 L, R, B, T = 60, 620, 0, 560
@@ -117,21 +114,24 @@ def draw_icon(kind, c):
     elif kind in (1348, 1353):
         x = L + 120 if kind == 1348 else R - 120
         d = 1 if kind == 1348 else -1
-        c.rect(min(x, x + d * 60), -40, max(x, x + d * 60), 600)
-        c.rect(min(x, x + d * 220), 540, max(x, x + d * 220), 600)
-        c.rect(min(x, x + d * 220), -40, max(x, x + d * 220), 20)
+        c.rect(min(x, x + d * 60), -160, max(x, x + d * 60), 720)
+        c.rect(min(x, x + d * 220), 660, max(x, x + d * 220), 720)
+        c.rect(min(x, x + d * 220), -160, max(x, x + d * 220), -100)
     elif kind in (1358, 1359, 1370, 1386):
-        left = kind in (1358, 1370)
-        scale = 0.38
-        pieces = [('top', 1), ('point', 0), ('bottom', -1)]
-        for name, _ in pieces:
-            piece, adv = _brace_piece(name)
-            # squeeze the three pieces into one icon-sized brace
-            offset = {'top': 1, 'point': 0, 'bottom': -1}[name]
-            sub = Canvas()
-            sub.add(piece) if left else sub.add(piece, mirror_about=adv / 2)
-            m = (scale, 0, 0, scale * 0.55, cx - adv * scale / 2, 270 - 100 * scale * 0.55 + offset * (ASCENT + DESCENT) * scale * 0.55 * 0.62)
-            sub.replay(c.pen(m))
+        # the brace of the part drawing: two closed halves of cubic curves
+        l, r, t, b = cx - 110, cx + 110, 720, -160
+        if kind in (1359, 1386):
+            l, r = r, l
+        pw = 60 if kind in (1358, 1359) else 40
+        sgn = 1 if l < r else -1
+        h = t - b
+        c_ = b + h / 2
+        upper = bezier((l, c_), (r + sgn * pw, c_ + 0.125 * h), (l, t - 0.125 * h), (r, t)) + \
+            bezier((r, t), (l - sgn * pw, t - 0.125 * h), (r, c_ + 0.125 * h), (l, c_))[1:-1]
+        lower = bezier((l, c_), (r + sgn * pw, c_ - 0.125 * h), (l, b + 0.125 * h), (r, b)) + \
+            bezier((r, b), (l - sgn * pw, b + 0.125 * h), (r, c_ - 0.125 * h), (l, c_))[1:-1]
+        c.poly(upper)
+        c.poly(lower)
     else:
         raise ValueError(f"no icon for part kind {kind}")
 

@@ -409,17 +409,20 @@ def shape(row, v):
     adv = v.width(320, 160)
     cx = adv / 2
     if name in SHAPE_MARKS:
-        mark_shape(c, name, cx, 150)
+        # the performance marks, larger than when they sit over a note
+        mark = Canvas()
+        mark_shape(mark, name, 0, 0)
+        mark.replay(c.pen((1.6, 0, 0, 1.6, cx, 100)))
     elif name == 'beatmark':
         adv = v.width(40, 120)
         c.rect(adv / 2 - 15, 640, adv / 2 + 15, 880)
     elif name == 'breath':
-        c.stroke([(cx - 60, 740), (cx, 540), (cx + 60, 740)], 30)
+        c.stroke([(cx - 80, 760), (cx, 480), (cx + 80, 760)], 36)
     elif name == 'caesura':
         c.segment((cx - 110, 420), (cx - 10, 740), 34)
         c.segment((cx + 10, 420), (cx + 110, 740), 34)
     elif name == 'fermata':
-        fermata_mark(c, cx, 150)
+        fermata_mark(c, cx, 120, size=1.6)
     elif name == 'segno':
         scale = 460 / source('serif').cap_height
         centred_text(c, 'serif', 'S', cx, 20, scale)
