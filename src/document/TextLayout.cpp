@@ -37,7 +37,7 @@ int32_t clampUnit(int64_t v)
 }
 
 // The per-row and per-column arrays grow with zeros as indices are used.
-int32_t &slot(std::vector<int32_t> &array, int32_t index)
+inline int32_t &slot(std::vector<int32_t> &array, int32_t index)
 {
     const auto i = static_cast<size_t>(index);
     if (i >= array.size())
@@ -45,7 +45,7 @@ int32_t &slot(std::vector<int32_t> &array, int32_t index)
     return array[i];
 }
 
-int32_t valueAt(const std::vector<int32_t> &array, int32_t index)
+inline int32_t valueAt(const std::vector<int32_t> &array, int32_t index)
 {
     const auto i = static_cast<size_t>(index);
     return index >= 0 && i < array.size() ? array[i] : 0;
@@ -126,32 +126,58 @@ int TextLayout::lineSpacing(int preset, int value, int rowHeight, int defaultPre
 
 void TextLayout::run()
 {
-    distribute();
-    placeRows();
-    placePages();
+    auto &cells = m_text.m_cells;
+    const Box &rect = m_text.m_textRect;
+    const Box &margins = m_text.m_margins;
+    m_count = static_cast<int>(cells.size());
+
+    m_text.m_rowHeights.assign(2, 0);
+    m_text.m_columnEnds.assign(2, 0);
+    m_text.m_columnEnds[0] = rect.left;
+    m_text.m_columnGlyphWidths.assign(2, 0);
+    m_text.m_columnStretched.assign(2, 0);
+    m_x = static_cast<float>(rect.left);
+    m_row = 1;
+    m_column = 1;
+    m_first = false;
+
+    m_pageHeight = int64_t{margins.top} + margins.bottom + (int64_t{rect.bottom} - rect.top);
+    m_y = rect.top;
+    m_pageBottom = rect.bottom;
+    m_page = 1;
+    m_unplaced = 0;
+
+    int paragraphEnd = -1;
+    for (int i = 0; i < m_count; ++i) {
+        if (i > paragraphEnd)
+            paragraphEnd = prepareParagraph(i);
+        placeCell(i);
+    }
+    m_text.m_rowCount = m_row;
+    m_text.m_pageCount = m_page;
     placeCaret();
 }
 
-void TextLayout::distribute()
+// Clears the distribution results of the paragraph starting at `first` and
+// distributes it when a 10 ends it. Returns the index of its last cell.
+int TextLayout::prepareParagraph(int first)
 {
     auto &cells = m_text.m_cells;
-    const int count = static_cast<int>(cells.size());
-    int first = 0; // start of the pending paragraph
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < m_count; ++i) {
         ScoreCell &cell = *cells[static_cast<size_t>(i)];
         cell.extraWidth = 0.0f;
         cell.stretched = 0;
         if (!cell.connectorText.isEmpty())
             cell.connectorText = QString();
-
         const uint16_t glyph = cell.glyph();
-        if (glyph == GlyphCode::LineEnd) {
-            first = i + 1;
-        } else if (glyph == GlyphCode::DistributedLineEnd) {
+        if (glyph == GlyphCode::LineEnd)
+            return i;
+        if (glyph == GlyphCode::DistributedLineEnd) {
             distributeParagraph(first, i);
-            first = i + 1;
+            return i;
         }
     }
+    return m_count - 1;
 }
 
 // Cells first..lineEnd, the last being a 10. Joins the underlines of
@@ -194,193 +220,183 @@ void TextLayout::distributeParagraph(int first, int lineEnd)
     }
 }
 
-void TextLayout::placeRows()
+// Row height update: a 0x8EFF glyph never counts; after a line end the first
+// counted cell replaces whatever an uncounted one left.
+void TextLayout::updateRowHeight(const ScoreCell &cell)
 {
-    auto &rowHeights = m_text.m_rowHeights;
-    auto &columnEnds = m_text.m_columnEnds;
-    auto &glyphWidths = m_text.m_columnGlyphWidths;
-    auto &columnStretched = m_text.m_columnStretched;
-    const Box &rect = m_text.m_textRect;
-    const int32_t L = rect.left;
-    const int32_t R = rect.right;
-
-    rowHeights.assign(2, 0);
-    columnEnds.assign(2, 0);
-    columnEnds[0] = L;
-    glyphWidths.assign(2, 0);
-    columnStretched.assign(2, 0);
-
-    float x = static_cast<float>(L); // the pen, a 32-bit float like the stored extra widths
-    int32_t k = 1;                   // row
-    int32_t f = 1;                   // column
-    bool first = false;              // the next counted cell starts the row's height afresh
-
-    auto startRow = [&](const ScoreCell &cell) {
-        ++k;
-        slot(rowHeights, k) = cell.height;
-    };
-    // Row height update: a 0x8EFF glyph never counts; after a line end the
-    // first counted cell replaces whatever an uncounted one left.
-    auto updateRowHeight = [&](const ScoreCell &cell) {
-        if (cell.glyph() == GlyphCode::RowHeightless)
-            return;
-        int32_t &h = slot(rowHeights, k);
-        if (first) {
-            h = cell.height;
-            first = false;
-        } else {
-            h = std::max(h, cell.height);
-        }
-    };
-    auto placeFixed = [&](ScoreCell &cell, int64_t w) {
-        cell.glyphBox.left = truncUnit(static_cast<float>((w - cell.width) / 2) + x);
-        cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
-        cell.box.left = truncUnit(x);
-        cell.box.right = truncUnit(static_cast<float>(w) + x);
-        cell.column = f;
-        cell.row = k;
-        x = static_cast<float>(cell.box.right);
-    };
-    auto recordFixedColumn = [&](const ScoreCell &cell) {
-        slot(columnEnds, f) = cell.box.right;
-        slot(glyphWidths, f) = cell.width;
-        slot(columnStretched, f) = 0;
-    };
-
-    for (auto &owned : m_text.m_cells) {
-        ScoreCell &cell = *owned;
-        cell.glyphBox = cell.box;
-        if (slot(rowHeights, k) == 0)
-            slot(rowHeights, k) = cell.height;
-
-        const int preset = cell.columnSpacingPreset;
-        const bool alignAbove = preset == 1 && valueAt(columnEnds, f) != 0;
-        const bool fixedWidth = preset == 2 && cell.columnSpacingValue > 0;
-        const int64_t fixed = int64_t{cell.columnSpacingValue} * 4; // millimetres to units
-
-        if (cell.isLineEnd()) {
-            if (alignAbove) {
-                const int32_t F = valueAt(columnEnds, f - 1);
-                cell.box.left = F;
-                cell.box.right = valueAt(columnEnds, f);
-                cell.glyphBox.left = clampUnit(F - (int64_t{valueAt(glyphWidths, f)} - cell.width) / 2);
-                cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
-            } else if (fixedWidth) {
-                placeFixed(cell, fixed);
-                recordFixedColumn(cell);
-            } else {
-                cell.box.left = truncUnit(x);
-                cell.box.right = truncUnit(static_cast<float>(cell.width) + cell.extraWidth + x);
-                cell.glyphBox = cell.box;
-            }
-            cell.column = f;
-            cell.row = k;
-            f = 1;
-            ++k;
-            x = static_cast<float>(L);
-            first = true;
-            continue;
-        }
-
-        if (alignAbove) {
-            // Centre the glyph in the slot of the same column in the row above;
-            // over a distributed row, centre it on that row's glyph instead.
-            if (x > R) {
-                startRow(cell);
-                f = 1;
-            }
-            const int32_t F = valueAt(columnEnds, f - 1);
-            const int32_t K = valueAt(columnEnds, f);
-            const int64_t c = valueAt(columnStretched, f) ? int64_t{valueAt(glyphWidths, f)} - cell.width
-                                                          : int64_t{K} - cell.width - F;
-            cell.glyphBox.left = clampUnit(F + c / 2);
-            cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
-            cell.box.left = F;
-            cell.box.right = K;
-            cell.column = f;
-            cell.row = k;
-            x = static_cast<float>(K);
-            updateRowHeight(cell);
-            ++f;
-        } else if (fixedWidth) {
-            if (x > R) {
-                startRow(cell);
-                f = 1;
-                x = static_cast<float>(L);
-            }
-            placeFixed(cell, fixed);
-            updateRowHeight(cell);
-            recordFixedColumn(cell);
-            ++f;
-        } else if (x + static_cast<float>(cell.width) > static_cast<float>(R)) {
-            // Free flow, wrapping: the cell opens the next row.
-            startRow(cell);
-            cell.box.left = L;
-            x = static_cast<float>(L + cell.width) + cell.extraWidth;
-            cell.box.right = truncUnit(x);
-            cell.column = 1;
-            cell.row = k;
-            slot(columnEnds, 1) = cell.box.right;
-            slot(glyphWidths, 1) = cell.width;
-            slot(columnStretched, 1) = cell.stretched;
-            cell.glyphBox = cell.box;
-            f = 2;
-        } else {
-            updateRowHeight(cell);
-            cell.box.left = ceilUnit(x);
-            x = x + static_cast<float>(cell.width) + cell.extraWidth;
-            cell.box.right = ceilUnit(x);
-            cell.column = f;
-            cell.row = k;
-            slot(glyphWidths, f) = cell.width;
-            slot(columnEnds, f) = cell.box.right;
-            slot(columnStretched, f) = cell.stretched;
-            cell.glyphBox = cell.box;
-            ++f;
-        }
+    if (cell.glyph() == GlyphCode::RowHeightless)
+        return;
+    int32_t &h = slot(m_text.m_rowHeights, m_row);
+    if (m_first) {
+        h = cell.height;
+        m_first = false;
+    } else {
+        h = std::max(h, cell.height);
     }
-    m_text.m_rowCount = k;
 }
 
-void TextLayout::placePages()
+// Cell `index` opens the next row, which takes its height.
+void TextLayout::startRow(const ScoreCell &cell, int index)
+{
+    finishRow(index, index);
+    ++m_row;
+    slot(m_text.m_rowHeights, m_row) = cell.height;
+}
+
+void TextLayout::recordColumn(int32_t column, int32_t end, int32_t glyphWidth, int32_t stretched)
+{
+    slot(m_text.m_columnEnds, column) = end;
+    slot(m_text.m_columnGlyphWidths, column) = glyphWidth;
+    slot(m_text.m_columnStretched, column) = stretched;
+}
+
+// A fixed-width column: the glyph centred in `width` units from the pen.
+void TextLayout::placeFixed(ScoreCell &cell, int64_t width)
+{
+    cell.glyphBox.left = truncUnit(static_cast<float>((width - cell.width) / 2) + m_x);
+    cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
+    cell.box.left = truncUnit(m_x);
+    cell.box.right = truncUnit(static_cast<float>(width) + m_x);
+    cell.column = m_column;
+    cell.row = m_row;
+    m_x = static_cast<float>(cell.box.right);
+}
+
+void TextLayout::placeCell(int index)
+{
+    ScoreCell &cell = *m_text.m_cells[static_cast<size_t>(index)];
+    const auto &columnEnds = m_text.m_columnEnds;
+    const int32_t L = m_text.m_textRect.left;
+    const int32_t R = m_text.m_textRect.right;
+
+    cell.glyphBox = cell.box;
+    if (valueAt(m_text.m_rowHeights, m_row) == 0)
+        slot(m_text.m_rowHeights, m_row) = cell.height;
+
+    const int preset = cell.columnSpacingPreset;
+    const bool alignAbove = preset == 1 && valueAt(columnEnds, m_column) != 0;
+    const bool fixedWidth = preset == 2 && cell.columnSpacingValue > 0;
+    const int64_t fixed = int64_t{cell.columnSpacingValue} * 4; // millimetres to units
+
+    if (cell.isLineEnd()) {
+        placeLineEnd(cell, index, alignAbove, fixedWidth, fixed);
+        return;
+    }
+
+    if (alignAbove) {
+        // Centre the glyph in the slot of the same column in the row above;
+        // over a distributed row, centre it on that row's glyph instead.
+        if (m_x > static_cast<float>(R)) {
+            startRow(cell, index);
+            m_column = 1;
+        }
+        const int32_t F = valueAt(columnEnds, m_column - 1);
+        const int32_t K = valueAt(columnEnds, m_column);
+        const int64_t c = valueAt(m_text.m_columnStretched, m_column)
+            ? int64_t{valueAt(m_text.m_columnGlyphWidths, m_column)} - cell.width
+            : int64_t{K} - cell.width - F;
+        cell.glyphBox.left = clampUnit(F + c / 2);
+        cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
+        cell.box.left = F;
+        cell.box.right = K;
+        cell.column = m_column;
+        cell.row = m_row;
+        m_x = static_cast<float>(K);
+        updateRowHeight(cell);
+        ++m_column; // the column arrays stay: later rows may align on them too
+    } else if (fixedWidth) {
+        if (m_x > static_cast<float>(R)) {
+            startRow(cell, index);
+            m_column = 1;
+            m_x = static_cast<float>(L);
+        }
+        placeFixed(cell, fixed);
+        updateRowHeight(cell);
+        recordColumn(m_column, cell.box.right, cell.width, 0);
+        ++m_column;
+    } else if (m_x + static_cast<float>(cell.width) > static_cast<float>(R)) {
+        // Free flow, wrapping (the extra width does not count here): the cell
+        // opens the next row; the first-cell rule is left as it was.
+        startRow(cell, index);
+        cell.box.left = L;
+        m_x = static_cast<float>(L + cell.width) + cell.extraWidth;
+        cell.box.right = truncUnit(m_x);
+        cell.column = 1;
+        cell.row = m_row;
+        recordColumn(1, cell.box.right, cell.width, cell.stretched);
+        cell.glyphBox = cell.box;
+        m_column = 2;
+    } else {
+        updateRowHeight(cell);
+        cell.box.left = ceilUnit(m_x);
+        m_x = m_x + static_cast<float>(cell.width) + cell.extraWidth;
+        cell.box.right = ceilUnit(m_x);
+        cell.column = m_column;
+        cell.row = m_row;
+        recordColumn(m_column, cell.box.right, cell.width, cell.stretched);
+        cell.glyphBox = cell.box;
+        ++m_column;
+    }
+}
+
+// A line end never wraps and adds to its row's height only when the row is
+// otherwise empty; it ends the row and the next row starts at the left.
+void TextLayout::placeLineEnd(ScoreCell &cell, int index, bool alignAbove, bool fixedWidth, int64_t fixed)
+{
+    const auto &columnEnds = m_text.m_columnEnds;
+    if (alignAbove) {
+        const int32_t F = valueAt(columnEnds, m_column - 1);
+        cell.box.left = F;
+        cell.box.right = valueAt(columnEnds, m_column);
+        cell.glyphBox.left =
+            clampUnit(F - (int64_t{valueAt(m_text.m_columnGlyphWidths, m_column)} - cell.width) / 2);
+        cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
+    } else if (fixedWidth) {
+        placeFixed(cell, fixed);
+        recordColumn(m_column, cell.box.right, cell.width, 0);
+    } else {
+        cell.box.left = truncUnit(m_x);
+        cell.box.right = truncUnit(static_cast<float>(cell.width) + cell.extraWidth + m_x);
+        cell.glyphBox = cell.box;
+    }
+    cell.column = m_column;
+    cell.row = m_row;
+    finishRow(index + 1, index + 1);
+    m_column = 1;
+    ++m_row;
+    m_x = static_cast<float>(m_text.m_textRect.left);
+    m_first = true;
+}
+
+// Puts the finished row (cells up to rowEnd, exclusive; possibly none) on a
+// page and moves down by the line spacing of cell `next`, the first of the
+// following row. A row never spans pages, and a row that moves to a new page
+// starts at its top without the spacing that would have preceded it.
+void TextLayout::finishRow(int rowEnd, int next)
 {
     const Box &rect = m_text.m_textRect;
-    const Box &margins = m_text.m_margins;
-    const int64_t pageHeight = int64_t{margins.top} + margins.bottom + (int64_t{rect.bottom} - rect.top);
-    const auto &rowHeights = m_text.m_rowHeights;
-    auto &cells = m_text.m_cells;
-    const size_t count = cells.size();
-
-    int64_t y = rect.top;
-    int64_t bottom = rect.bottom;
-    int32_t page = 1;
-    size_t i = 0;
-    for (int32_t r = 1; r < m_text.m_rowCount; ++r) {
-        const int32_t height = valueAt(rowHeights, r);
-        // A row never spans pages; the spacing before it is dropped on a new page.
-        if (y + height > bottom) {
-            y = rect.top + pageHeight * page;
-            bottom = rect.bottom + pageHeight * page;
-            ++page;
-        }
-        const int32_t top = clampUnit(y);
-        const int32_t rowBottom = clampUnit(y + height);
-        for (; i < count && cells[i]->row == r; ++i) {
-            ScoreCell &cell = *cells[i];
-            cell.page = page;
-            cell.box.top = top;
-            cell.box.bottom = rowBottom;
-            cell.glyphBox.top = top;
-            cell.glyphBox.bottom = rowBottom;
-        }
-        // The space above the next row is set by its first cell.
-        if (i < count) {
-            const ScoreCell &next = *cells[i];
-            y += lineSpacing(next.lineSpacingPreset, next.lineSpacingValue, height,
-                             m_text.m_defaultLineSpacingPreset, m_text.m_defaultLineSpacingValue);
-        }
+    const int32_t height = valueAt(m_text.m_rowHeights, m_row);
+    if (m_y + height > m_pageBottom) {
+        m_y = rect.top + m_pageHeight * m_page;
+        m_pageBottom = rect.bottom + m_pageHeight * m_page;
+        ++m_page;
     }
-    m_text.m_pageCount = page;
+    const int32_t top = clampUnit(m_y);
+    const int32_t bottom = clampUnit(m_y + height);
+    auto &cells = m_text.m_cells;
+    for (; m_unplaced < rowEnd; ++m_unplaced) {
+        ScoreCell &cell = *cells[static_cast<size_t>(m_unplaced)];
+        cell.page = m_page;
+        cell.box.top = top;
+        cell.box.bottom = bottom;
+        cell.glyphBox.top = top;
+        cell.glyphBox.bottom = bottom;
+    }
+    if (next < m_count) {
+        const ScoreCell &first = *cells[static_cast<size_t>(next)];
+        m_y += lineSpacing(first.lineSpacingPreset, first.lineSpacingValue, height,
+                           m_text.m_defaultLineSpacingPreset, m_text.m_defaultLineSpacingValue);
+    }
 }
 
 void TextLayout::placeCaret()

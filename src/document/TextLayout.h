@@ -31,13 +31,39 @@ public:
     static int lineSpacing(int preset, int value, int rowHeight, int defaultPreset, int defaultValue);
 
 private:
-    void distribute();
+    // One walk over the cells: each paragraph is first prepared (cleared and,
+    // when it ends in a distributed line end, distributed), then its cells
+    // are placed into rows, and every row is put on its page as soon as it is
+    // complete. Doing it while a paragraph is still in the cache keeps a long
+    // text's relayout cheap; the results are those of three separate passes.
+    int prepareParagraph(int first);
     void distributeParagraph(int first, int lineEnd);
-    void placeRows();
-    void placePages();
+    void placeCell(int index);
+    void placeLineEnd(ScoreCell &cell, int index, bool alignAbove, bool fixedWidth, int64_t fixed);
+    void placeFixed(ScoreCell &cell, int64_t width);
+    void recordColumn(int32_t column, int32_t end, int32_t glyphWidth, int32_t stretched);
+    void updateRowHeight(const ScoreCell &cell);
+    void startRow(const ScoreCell &cell, int index);
+    void finishRow(int rowEnd, int next);
     void placeCaret();
 
     ScoreText &m_text;
+    int m_count = 0;
+
+    // Row placement: the pen x (a 32-bit float, like the stored extra
+    // widths), row k, column f, and whether the next counted cell starts its
+    // row's height afresh.
+    float m_x = 0.0f;
+    int32_t m_row = 1;
+    int32_t m_column = 1;
+    bool m_first = false;
+
+    // Page placement: top and bottom limit of the current row's page.
+    int64_t m_y = 0;
+    int64_t m_pageBottom = 0;
+    int64_t m_pageHeight = 0;
+    int32_t m_page = 1;
+    int m_unplaced = 0; // first cell not yet put on a page
 };
 
 } // namespace melonta
