@@ -27,8 +27,9 @@ constexpr double kFar = 1.0e6;
 // Everything the drawing of one part's content needs, set up once.
 class ContentPainter {
 public:
-    ContentPainter(QPainter &painter, const ScorePart &part)
-        : p(painter), font(toQFont(part.font)), metrics(font), l(part.rect.left), t(part.rect.top),
+    ContentPainter(QPainter &painter, const ScorePart &part, const Box &clip)
+        : p(painter), font(toQFont(part.font)), metrics(font), clipTop(clip.top), clipBottom(clip.bottom),
+          l(part.rect.left), t(part.rect.top),
           r(part.rect.right), b(part.rect.bottom), w(r - l), h(b - t), pw(part.lineWidth * 0.5),
           lineColour(toQColor(part.lineColour))
     {
@@ -45,18 +46,28 @@ public:
     int width(const QString &s) const { return static_cast<int>(std::ceil(metrics.horizontalAdvance(s) - 1e-6)); }
     int height() const { return static_cast<int>(std::ceil(metrics.height() - 1e-6)); }
 
-    void textAt(double x, double y, const QString &s) { p.drawText(QPointF(x, y + metrics.ascent()), s); }
+    // Whether a line of text with its top at y can show inside the clip; the
+    // repeated glyphs of tall shapes skip the lines that cannot.
+    bool visible(double y) const { return y < clipBottom && y + metrics.height() > clipTop; }
+
+    void textAt(double x, double y, const QString &s)
+    {
+        if (visible(y))
+            p.drawText(QPointF(x, y + metrics.ascent()), s);
+    }
     void textIn(const QRectF &rect, int align, const QString &s)
     {
         p.drawText(rect, align | Qt::TextSingleLine | Qt::TextDontClip, s);
     }
     void topCentred(double x0, double y0, double x1, const QString &s)
     {
-        textIn(QRectF(x0, y0, x1 - x0, kFar), Qt::AlignHCenter | Qt::AlignTop, s);
+        if (visible(y0))
+            textIn(QRectF(x0, y0, x1 - x0, kFar), Qt::AlignHCenter | Qt::AlignTop, s);
     }
     void bottomCentred(double x0, double yBottom, double x1, const QString &s)
     {
-        textIn(QRectF(x0, yBottom - kFar, x1 - x0, kFar), Qt::AlignHCenter | Qt::AlignBottom, s);
+        if (visible(yBottom - metrics.height()))
+            textIn(QRectF(x0, yBottom - kFar, x1 - x0, kFar), Qt::AlignHCenter | Qt::AlignBottom, s);
     }
     void centred(const QRectF &rect, const QString &s) { textIn(rect, Qt::AlignCenter, s); }
 
@@ -90,6 +101,7 @@ public:
     QPainter &p;
     QFont font;
     QFontMetricsF metrics;
+    const double clipTop, clipBottom;
     const int l, t, r, b, w, h;
     const double pw;
     const QColor lineColour;
@@ -458,7 +470,7 @@ void PartRenderer::drawSelection(QPainter &painter, const ScorePart &part) const
 
 void PartRenderer::drawContent(QPainter &painter, const ScorePart &part) const
 {
-    ContentPainter c(painter, part);
+    ContentPainter c(painter, part, m_context.clip);
     const QString &text = part.text;
     switch (part.kindCode()) {
     case 178:

@@ -384,3 +384,39 @@ TEST_F(PictureStoreTest, damagedRecordLeavesTheStoreAsItWas)
         EXPECT_EQ(store.maxKey(), 1);
     }
 }
+
+TEST(PartListRecord, mutatedRecordsEitherReadOrFailCleanly)
+{
+    PartList list;
+    fill(list, 3);
+    list.at(1).text = QString(300, QLatin1Char('x')); // a long string length form
+    ArchiveWriter w(ArchiveOwner::Document);
+    list.writeRecord(w);
+    PictureStore store;
+    store.addBytes("abcdef");
+    ScorePart pic = partAt(959, {0, 0, 1, 1});
+    pic.setPictureKey(1);
+    list.add(pic);
+    store.writeRecord(w, list);
+    const QByteArray good = w.data();
+
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray data = good;
+        const int changes = 1 + static_cast<int>(next() % 4);
+        for (int c = 0; c < changes; ++c)
+            data[static_cast<qsizetype>(next() % data.size())] = static_cast<char>(next() >> 16);
+        if (round % 7 == 0)
+            data.truncate(static_cast<qsizetype>(next() % data.size()));
+        ArchiveReader r(data, ArchiveOwner::Document);
+        PartList parts;
+        PictureStore pictures;
+        try {
+            parts.readRecord(r, round % 2 ? 20160601 : 20101006);
+            pictures.readRecord(r);
+        } catch (const ArchiveError &) {
+        }
+        EXPECT_EQ(parts.selectedCount(), 0);
+    }
+}

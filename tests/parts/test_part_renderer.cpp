@@ -342,3 +342,37 @@ TEST(PartRenderer, catalogueSheet)
     painter.end();
     ASSERT_TRUE(sheet.save(QString::fromLocal8Bit(out)));
 }
+
+TEST(PartRenderer, damagedFieldsDrawWithoutHangingOrCrashing)
+{
+    RenderSettings fonts;
+    struct Case {
+        Box rect;
+        int32_t lineWidth;
+        int32_t fontHeight;
+    };
+    const Case cases[] = {
+        {{300, 200, 100, 100}, 2, -20},           // inverted rectangle
+        {{100, 100, 100, 100}, 2, -20},           // empty rectangle
+        {{100, 100, 300, 200}, INT32_MAX, -20},   // absurd pen
+        {{100, 100, 300, 200}, -50, -20},         // negative pen
+        {{100, 100, 300, 200}, 2, INT32_MIN},     // absurd font
+        {{100, 100, 300, 200}, 2, 1},             // glyph fillers with tiny steps
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 2, -20},
+        {{-1000000, 100, 1000000, 5000000}, 8, -20},
+    };
+    for (const Case &c : cases) {
+        for (int32_t kind : catalogueKinds()) {
+            ScorePart p = unselected(kind, c.rect);
+            p.lineWidth = c.lineWidth;
+            p.font.height = c.fontHeight;
+            p.style |= PartStyle::PageTemplate;
+            PartDrawContext context;
+            context.pageHeight = 7;
+            context.totalHeight = 400;
+            context.clip = {0, 0, 400, 300}; // the image, as a view passes its visible area
+            draw(p, context);
+        }
+    }
+    SUCCEED();
+}
