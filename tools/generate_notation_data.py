@@ -2,7 +2,10 @@
 """Generates the notation data beside the program from data/:
 Melonta.ttf, Melonta1.ttf, Melonta2.ttf, melonta.db and unicode.ini.
 
-Usage: generate_notation_data.py DATA_DIR OUTPUT_DIR"""
+Usage: generate_notation_data.py DATA_DIR OUTPUT_DIR
+
+Everything is written to temporary files first and put in place only when all
+of it was built, so a broken table never leaves a half-updated set behind."""
 
 import os
 import sys
@@ -17,25 +20,38 @@ from melontadata.recipes import RecipeError  # noqa: E402
 from melontadata.sources import SourceError  # noqa: E402
 from melontadata.table import TableError, read_table  # noqa: E402
 
+TEMP_SUFFIX = '.partial'
+
+
+def generate(data_dir, out_dir):
+    rows = read_table(os.path.join(data_dir, 'glyphs.tsv'))
+    os.makedirs(out_dir, exist_ok=True)
+    outputs = [os.path.join(out_dir, v.family + '.ttf') for v in VARIANTS]
+    outputs += [os.path.join(out_dir, 'melonta.db'), os.path.join(out_dir, 'unicode.ini')]
+    temps = [path + TEMP_SUFFIX for path in outputs]
+    try:
+        for variant, temp in zip(VARIANTS, temps):
+            build_font(rows, variant, temp)
+        build_database(rows, data_dir, temps[3])
+        write_unicode_ini(rows, temps[4])
+        for temp, path in zip(temps, outputs):
+            os.replace(temp, path)
+    finally:
+        for temp in temps:
+            if os.path.exists(temp):
+                os.remove(temp)
+    return rows
+
 
 def main(argv):
     if len(argv) != 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    data_dir, out_dir = argv[1], argv[2]
     # Fixed build time for every tool that looks at it: same bytes every build.
     os.environ.setdefault('SOURCE_DATE_EPOCH', '1704067200')
     started = time.monotonic()
     try:
-        rows = read_table(os.path.join(data_dir, 'glyphs.tsv'))
-        os.makedirs(out_dir, exist_ok=True)
-        for variant in VARIANTS:
-            path = os.path.join(out_dir, variant.family + '.ttf')
-            tmp = path + '.tmp'
-            build_font(rows, variant, tmp)
-            os.replace(tmp, path)
-        build_database(rows, data_dir, os.path.join(out_dir, 'melonta.db'))
-        write_unicode_ini(rows, os.path.join(out_dir, 'unicode.ini'))
+        rows = generate(argv[1], argv[2])
     except (TableError, RecipeError, SourceError, OSError, ValueError) as e:
         print(f"generate_notation_data: {e}", file=sys.stderr)
         return 1

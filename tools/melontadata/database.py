@@ -93,11 +93,10 @@ def read_font_list(path):
 
 
 def build_database(rows, data_dir, path):
-    tmp = path + '.tmp'
-    if os.path.exists(tmp):
-        os.remove(tmp)
+    if os.path.exists(path):
+        os.remove(path)
     fonts = read_settings(os.path.join(data_dir, 'settings.txt'))
-    con = sqlite3.connect(tmp)
+    con = sqlite3.connect(path)
     try:
         for stmt in SCHEMA:
             con.execute(stmt)
@@ -117,12 +116,9 @@ def build_database(rows, data_dir, path):
         con.execute("VACUUM")
     finally:
         con.close()
-    os.replace(tmp, path)
 
 
 def write_unicode_ini(rows, path):
     codes = [f"{r.code:04X}" for r in sorted(rows, key=lambda r: r.code) if r.attached]
-    tmp = path + '.tmp'
-    with open(tmp, 'w', encoding='utf-8', newline='') as f:
+    with open(path, 'w', encoding='utf-8', newline='') as f:
         f.write(','.join(codes))
-    os.replace(tmp, path)

@@ -31,8 +31,8 @@ def build(row, variant):
         raise RecipeError(f"{row.code:04X}: unknown recipe kind {row.kind!r}")
     try:
         return fn(row, variant)
-    except (KeyError, ValueError) as e:
-        raise RecipeError(f"{row.code:04X}: bad recipe parameters ({e})") from None
+    except (KeyError, ValueError, TypeError, AttributeError) as e:
+        raise RecipeError(f"{row.code:04X}: bad recipe parameters for {row.kind!r} ({e})") from None
 
 
 # -- helpers ------------------------------------------------------------------
