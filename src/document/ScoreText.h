@@ -68,6 +68,8 @@ public:
 
     // --- typing and inserting ----------------------------------------------
     int typeCode(uint32_t codeWord, const LogFont *font, uint32_t colour);
+    // An attached code joins the cell before the caret; at caret 0, where
+    // there is none, it is inserted as an ordinary cell.
     void insertCode(uint32_t codeWord, const LogFont *font, uint32_t colour);
     void insertPlainText(const QString &text);
     // Throws ArchiveError, leaving the text unchanged, when `records` holds
@@ -98,6 +100,8 @@ public:
     bool isArmed() const { return m_armed != 0; }
 
     // --- attributes -------------------------------------------------------------
+    // InputMode on a notation cell re-maps it through keyboard map `mode`;
+    // a map without an entry for the cell's key leaves the cell unchanged.
     bool applyFormatToSelection(const LogFont &argument, uint32_t colour, uint32_t flags, int mode = 0);
     void setLineEndsOfSelection(bool distributed);
     bool caretParagraphIsDistributed() const;
@@ -128,7 +132,13 @@ public:
     int nextKey() const { return m_nextKey; }
 
     // --- records (TextRecords.cpp) -------------------------------------------------
+    // Replaces all cells with those of a text record of file version
+    // `version`. Malformed or truncated data throws ArchiveError and leaves
+    // the text as it was. A shortened cell (font mark other than 223) before
+    // any full font keeps the default cell font; a record that lacks its
+    // final line end gets one appended.
     void readRecord(ArchiveReader &archive, int32_t version);
+    // Always the current layout (20160601).
     void writeRecord(ArchiveWriter &archive) const;
     // Appends the flat 2628-byte records of the half-open selection to
     // `out`; returns their count.
