@@ -13,6 +13,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+try:
+    import fontTools  # noqa: F401
+except ImportError:
+    sys.exit("generate_notation_data: this interpreter cannot import fontTools; "
+             "run it with Debian's /usr/bin/python3 and install python3-fonttools")
+
 from melontadata.database import build_database, write_unicode_ini  # noqa: E402
 from melontadata.fonts import build_font  # noqa: E402
 from melontadata.geometry import VARIANTS  # noqa: E402

@@ -58,7 +58,11 @@ def build_font(rows, variant, path):
     fb.setupHorizontalHeader(ascent=ASCENT, descent=-DESCENT, lineGap=0)
     family = variant.family
     fb.setupNameTable({
-        'copyright': 'Melonta notation font; outlines partly from DejaVu (Bitstream Vera licence) and Noto Sans CJK (SIL OFL)',
+        'copyright': 'Melonta notation font. Digit, letter and sign outlines from the DejaVu fonts '
+                     '(Bitstream Vera and DejaVu licence); Chinese character outlines from Noto Sans CJK SC '
+                     '(SIL Open Font License 1.1).',
+        'licenseDescription': 'The outlines taken from DejaVu keep the Bitstream Vera / DejaVu licence and '
+                              'those taken from Noto Sans CJK the SIL Open Font License 1.1.',
         'familyName': family,
         'styleName': 'Regular',
         'uniqueFontIdentifier': f'{family}-Regular-{VERSION}',
