@@ -7,6 +7,7 @@
 #include "input/InputState.h"
 #include "input/KeyTranslationTable.h"
 #include "score/CMelontaDoc.h"
+#include "score/UndoHistory.h"
 #include "view/CMelontaView.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,7 @@ void registerNotationFonts()
         QFontDatabase::addApplicationFont(QDir(dir).filePath(QString::fromLatin1(name)));
 }
 
-// About 100 pages of rows of notes and spaces, laid out once.
+// About 100 pages of rows of eight notes with spaces, laid out once.
 void fillScore(CMelontaDoc &document, int pages)
 {
     ScoreText &text = document.text();
@@ -49,7 +50,7 @@ void fillScore(CMelontaDoc &document, int pages)
     int rows = 0;
     while (text.pageCount() < pages) {
         for (int r = 0; r < 50; ++r, ++rows) {
-            for (int n = 0; n < 16; ++n) {
+            for (int n = 0; n < 8; ++n) {
                 const uint32_t key = static_cast<uint32_t>('1' + (n + rows) % 7);
                 text.insertCode((key << 16) | key, &font, 0);
                 text.insertCode((32u << 16) | 32u, &font, 0);
@@ -111,6 +112,22 @@ void BM_RepaintVisibleArea(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RepaintVisibleArea)->Unit(benchmark::kMillisecond);
+
+void BM_TextEditOnly(benchmark::State &state)
+{
+    Fixture f;
+    ScoreText &text = f.document.text();
+    const LogFont font = LogFont::notationDefault();
+    bool type = true;
+    for (auto _ : state) {
+        if (type)
+            text.typeCode(('5' << 16) | '5', &font, 0);
+        else
+            text.keyDelete(8);
+        type = !type;
+    }
+}
+BENCHMARK(BM_TextEditOnly)->Unit(benchmark::kMillisecond);
 
 void BM_UndoSnapshot(benchmark::State &state)
 {
