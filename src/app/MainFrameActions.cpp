@@ -294,6 +294,8 @@ void CMainFrame::createFormatBar()
     m_colourButton->setStatusTip(QStringLiteral("设置选定内容和新输入字符的颜色"));
     connect(m_colourButton, &QToolButton::clicked, this, &CMainFrame::chooseColour);
     m_formatBar->addWidget(m_colourButton);
+    // Its own row, so the boxes never fold into the main bar's overflow.
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_formatBar);
 }
 
