@@ -38,6 +38,15 @@ public:
     }
 };
 
+// Qt's own notes (a missing runtime directory, font fallbacks) would add
+// lines to the one line a failed command prints; only its critical and
+// fatal messages get through.
+void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "melonta: %s\n", oneLine(message).toUtf8().constData());
+}
+
 struct Arguments {
     enum class Mode { None, Dump, Export } mode = Mode::None;
     QString input;
@@ -196,6 +205,7 @@ int runHeadless(int argc, char **argv, HeadlessServicesFactory services)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QtMessageHandler previousHandler = qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
 
     StderrWarnings warnings;
@@ -207,6 +217,7 @@ int runHeadless(int argc, char **argv, HeadlessServicesFactory services)
         if (!out.open(stdout, QIODevice::WriteOnly)) {
             std::fputs("melonta: cannot write to standard output\n", stderr);
             UserMessages::setSink(nullptr);
+            qInstallMessageHandler(previousHandler);
             return HeadlessExit::Failed;
         }
         QString error;
@@ -216,6 +227,7 @@ int runHeadless(int argc, char **argv, HeadlessServicesFactory services)
             std::fprintf(stderr, "melonta: %s\n", oneLine(error).toUtf8().constData());
     }
     UserMessages::setSink(nullptr);
+    qInstallMessageHandler(previousHandler);
     return code;
 }
 
