@@ -469,10 +469,13 @@ def shape(row, v):
         wave(c, 20, adv - 20 - 160 * v.spacing, 250, 40, 3)
     elif name in ('graceslur_before', 'graceslur_after'):
         adv = v.width(400, 100)
+        # The part drawing puts this glyph at the bottom of the grace-note
+        # part, so the slur lies low in the line box, under the small notes'
+        # underlines, and sweeps towards the main note.
         if name == 'graceslur_before':
-            c.curve((30, 330), (60, 80), (250, 40), (370, 140), 34, taper=8)
+            c.curve((30, -390), (60, -640), (260, -690), (380, -570), 34, taper=8)
         else:
-            c.curve((370, 330), (340, 80), (150, 40), (30, 140), 34, taper=8)
+            c.curve((370, -390), (340, -640), (140, -690), (20, -570), 34, taper=8)
     else:
         raise ValueError(f"unknown shape {name}")
     return c, adv
