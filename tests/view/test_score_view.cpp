@@ -263,3 +263,21 @@ TEST_F(ScoreViewTest, marginDragCommitsOnRelease)
     QTest::keyClick(view.get(), Qt::Key_1);
     EXPECT_EQ(text().cell(0).box.left, 100);
 }
+
+TEST_F(ScoreViewTest, pageUpCyclesTheSmartGroupAndRecordsAStep)
+{
+    services.settings.smart = true;
+    view->runCommand(cmd::ModeSmart);
+    QTest::keyClicks(view.get(), QStringLiteral(" 1234"));
+    // Four notes after a space: four sixteenths.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(text().cell(1 + i).glyph(), testGlyph(2, '1' + i)) << i;
+    const int stepBefore = document->undoHistory().current();
+    QTest::keyClick(view.get(), Qt::Key_PageUp);
+    const int modes[] = {1, 2, 3, 3};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(text().cell(1 + i).glyph(), testGlyph(modes[i], '1' + i)) << i;
+    EXPECT_EQ(document->undoHistory().current(), stepBefore + 1);
+    view->runCommand(cmd::EditUndo);
+    EXPECT_EQ(text().cell(1).glyph(), testGlyph(2, '1'));
+}

@@ -77,3 +77,31 @@ TEST_F(ViewPaintingTest, typedNotesAreDrawnOnTheWhitePage)
     EXPECT_NE(after.pixelColor(view->toDevice(QPointF(10, 100))), QColor(Qt::white));
     EXPECT_EQ(after.pixelColor(view->toDevice(QPointF(400, 300))), QColor(Qt::white));
 }
+
+TEST_F(ViewPaintingTest, arrowAfterASelectionLeavesNoHighlight)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("123"));
+    text().setCaretAndAnchor(2, 2);
+    const QImage plain = render();
+    text().setCaretAndAnchor(3, 0);
+    const QImage selected = render();
+    EXPECT_NE(plain, selected);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    ASSERT_EQ(text().caret(), 2);
+    EXPECT_EQ(render(), plain);
+}
+
+TEST_F(ViewPaintingTest, playHighlightIsRedrawnWithThePicture)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("123"));
+    const QImage plain = render();
+    view->setPlayHighlight(3, 1);
+    const QImage lit = render();
+    EXPECT_NE(lit, plain);
+    view->setPlayHighlight(3, -1);
+    EXPECT_EQ(render(), plain);
+    // Out-of-range slots and cells are ignored.
+    view->setPlayHighlight(16, 0);
+    view->setPlayHighlight(0, 999);
+    EXPECT_EQ(render(), plain);
+}
