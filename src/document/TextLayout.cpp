@@ -13,7 +13,6 @@ namespace melonta {
 namespace {
 
 constexpr int kConnectorKey = 95; // "_": the keyboard-map entry that joins underlines
-constexpr int kKeyboardMaps = 5;
 
 // Whole units from the pen position. Geometry read from a damaged file can
 // be absurd; saturate instead of overflowing.
@@ -55,30 +54,6 @@ int durationIndexOf(const GlyphLookup &glyphs, const ScoreCell &cell)
 {
     return NoteDescriptor::durationIndexOf(glyphs.noteDescriptor(cell.glyph()));
 }
-
-// One relayout asks each keyboard map for its connector glyph at most once,
-// and every connector of that map shares the one string.
-class ConnectorGlyphs {
-public:
-    const QString &forMode(int mode)
-    {
-        static const QString none;
-        if (mode < 0 || mode >= kKeyboardMaps)
-            return none; // duration indices beyond the maps have no connector
-        const auto m = static_cast<size_t>(mode);
-        if (!m_known[m]) {
-            const uint16_t glyph = glyphOf(TextServices::keyboardMaps().entry(mode, kConnectorKey));
-            if (glyph != 0)
-                m_text[m] = QString(QChar(glyph));
-            m_known[m] = true;
-        }
-        return m_text[m];
-    }
-
-private:
-    std::array<QString, kKeyboardMaps> m_text;
-    std::array<bool, kKeyboardMaps> m_known{};
-};
 
 } // namespace
 
@@ -195,12 +170,11 @@ void TextLayout::distributeParagraph(int first, int lineEnd)
         sum += at(i).width;
 
     const GlyphLookup &glyphs = TextServices::glyphs();
-    ConnectorGlyphs connectors;
     int current = durationIndexOf(glyphs, at(first));
     for (int j = first; j < lineEnd; ++j) {
         const int next = durationIndexOf(glyphs, at(j + 1));
         if (current > 0 && next > 0)
-            at(j).connectorText = connectors.forMode(std::min(current, next));
+            at(j).connectorText = connectorForMode(std::min(current, next));
         current = next;
     }
 
@@ -218,6 +192,23 @@ void TextLayout::distributeParagraph(int first, int lineEnd)
             cell.stretched = 1;
         }
     }
+}
+
+// One relayout asks each keyboard map for its connector glyph at most once,
+// and every connector of that map shares the one string.
+const QString &TextLayout::connectorForMode(int mode)
+{
+    static const QString none;
+    if (mode < 0 || mode >= kKeyboardMaps)
+        return none; // duration indices beyond the maps have no connector
+    const auto m = static_cast<size_t>(mode);
+    if (!m_connectorKnown[m]) {
+        const uint16_t glyph = glyphOf(TextServices::keyboardMaps().entry(mode, kConnectorKey));
+        if (glyph != 0)
+            m_connectors[m] = QString(QChar(glyph));
+        m_connectorKnown[m] = true;
+    }
+    return m_connectors[m];
 }
 
 // Row height update: a 0x8EFF glyph never counts; after a line end the first

@@ -5,6 +5,8 @@
 // from the text model so the editing code never touches geometry rules. Works
 // on cell sizes measured earlier: relayout measures nothing.
 
+#include <QString>
+#include <array>
 #include <cstdint>
 
 namespace melonta {
@@ -38,6 +40,7 @@ private:
     // text's relayout cheap; the results are those of three separate passes.
     int prepareParagraph(int first);
     void distributeParagraph(int first, int lineEnd);
+    const QString &connectorForMode(int mode);
     void placeCell(int index);
     void placeLineEnd(ScoreCell &cell, int index, bool alignAbove, bool fixedWidth, int64_t fixed);
     void placeFixed(ScoreCell &cell, int64_t width);
@@ -47,8 +50,12 @@ private:
     void finishRow(int rowEnd, int next);
     void placeCaret();
 
+    static constexpr int kKeyboardMaps = 5;
+
     ScoreText &m_text;
     int m_count = 0;
+    std::array<QString, kKeyboardMaps> m_connectors;
+    std::array<bool, kKeyboardMaps> m_connectorKnown{};
 
     // Row placement: the pen x (a 32-bit float, like the stored extra
     // widths), row k, column f, and whether the next counted cell starts its
