@@ -110,8 +110,9 @@ void CMelontaView::typeCharacter(uint32_t codeWord)
 {
     if (codeWord == 0 || codeWord == GlyphCode::Backspace || codeWord == 27)
         return;
-    // TODO(parts interaction): Enter belongs to the current part once parts
-    // can be selected in the view.
+    // Enter belongs to the current part, if there is one.
+    if (codeWord == GlyphCode::LineEnd && m_document->parts().current())
+        return;
     ScoreText &text = m_document->text();
     if (codeWord == GlyphCode::Tab)
         codeWord = tabRuleCodeWord(text, TextServices::keyboardMaps());

@@ -1,6 +1,10 @@
 #include "ViewTestSupport.h"
 
 #include "app/CommandIds.h"
+#include "parts/NoteAnchoring.h"
+#include "parts/PartKinds.h"
+#include "parts/PartList.h"
+#include "parts/ScorePart.h"
 #include "score/UndoHistory.h"
 
 #include <QScrollBar>
@@ -280,4 +284,41 @@ TEST_F(ScoreViewTest, pageUpCyclesTheSmartGroupAndRecordsAStep)
     EXPECT_EQ(document->undoHistory().current(), stepBefore + 1);
     view->runCommand(cmd::EditUndo);
     EXPECT_EQ(text().cell(1).glyph(), testGlyph(2, '1'));
+}
+
+TEST_F(ScoreViewTest, partsFollowTheirCellsAndTheSnapshotHoldsThem)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("12"));
+    const Box cell = text().cell(1).box;
+    ScorePart &part = document->parts().add(ScorePart::create(PartKind::Line));
+    part.rect = Box{cell.left + 1, cell.top + 1, cell.left + 41, cell.top + 21};
+    part.anchorMode = AnchorMode::TopLeft;
+    NoteAnchoring::attachToCells(document->parts(), text(), false);
+    document->undoHistory().recordStep();
+    const Box before = part.rect;
+
+    text().setCaretAndAnchor(0, 0);
+    QTest::keyClick(view.get(), Qt::Key_9);
+    const int dx = text().cell(2).box.left - cell.left;
+    ASSERT_GT(dx, 0);
+    const ScorePart &moved = document->parts().at(0);
+    EXPECT_EQ(moved.rect, (Box{before.left + dx, before.top, before.right + dx, before.bottom}));
+    EXPECT_EQ(document->parts().selectedCount(), 0);
+
+    // Undo brings back the part where it was, redo where it followed to.
+    view->runCommand(cmd::EditUndo);
+    EXPECT_EQ(document->parts().at(0).rect, before);
+    view->runCommand(cmd::EditRedo);
+    EXPECT_EQ(document->parts().at(0).rect.left, before.left + dx);
+}
+
+TEST_F(ScoreViewTest, enterBelongsToTheCurrentPart)
+{
+    ScorePart &part = document->parts().add(ScorePart::create(PartKind::Line));
+    document->parts().setCurrent(&part);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(text().cellCount(), 1);
+    document->parts().setCurrent(nullptr);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(text().cellCount(), 2);
 }
