@@ -3,7 +3,8 @@
 # entry, the icon and the MIME type of score files, so file managers open
 # *.mlo files with Melonta.
 
-set(MELONTA_MANUAL_FILES ${PROJECT_SOURCE_DIR}/docs/manual.md ${PROJECT_SOURCE_DIR}/docs/keyboard.md)
+set(MELONTA_MANUAL_FILES ${PROJECT_SOURCE_DIR}/docs/manual.md ${PROJECT_SOURCE_DIR}/docs/keyboard.md
+    ${PROJECT_SOURCE_DIR}/docs/screenshot.png)
 foreach(doc ${MELONTA_MANUAL_FILES})
   get_filename_component(name ${doc} NAME)
   if(EXISTS ${doc})
