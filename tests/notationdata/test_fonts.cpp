@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace notationdata;
 
 namespace {
@@ -214,6 +216,99 @@ TEST(NotationFonts, connectorBetweenUnderlinedNotesContinuesTheirBeam)
                 else
                     EXPECT_GT(gaps, (right - left) / 2) << family.toStdString() << " mode " << mode << " underline " << k;
             }
+        }
+    }
+}
+
+namespace {
+
+// Draws glyph code at the top-left corner (x, y) of its text cell.
+void drawAt(QPainter &p, const QFontMetricsF &m, uint16_t code, qreal x, qreal y)
+{
+    p.drawText(QPointF(x, y + m.ascent()), QString(QChar(code)));
+}
+
+qreal widthOf(const QFontMetricsF &m, uint16_t code) { return m.horizontalAdvance(QString(QChar(code))); }
+
+// Longest run of light pixels down column x between rows y0 and y1.
+int longestGap(const QImage &image, int x, int y0, int y1)
+{
+    int longest = 0, run = 0;
+    for (int y = y0; y <= y1; ++y) {
+        run = isDark(image, x, y) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+} // namespace
+
+TEST(NotationFonts, bracketPiecesStackIntoOneUnbrokenStroke)
+{
+    // The square brackets of the part drawing: a top and a bottom piece with
+    // middle pieces stepped th - 2 apart between them.
+    registerFonts();
+    const QFont font = notationFont(QStringLiteral("Melonta"), 100);
+    const QFontMetricsF m(font);
+    const qreal th = m.height();
+    for (qreal factor : {2.0, 3.4, 7.7}) {
+        const qreal l = 40, t = 30, r = 260, b = t + factor * th;
+        QImage image(300, int(b) + 40, QImage::Format_Grayscale8);
+        image.fill(255);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        drawAt(p, m, 1346, l, t);
+        drawAt(p, m, 1347, l, b - th);
+        for (qreal y = t + th - 1; y < b - th; y += th - 2)
+            drawAt(p, m, 1349, l, y);
+        drawAt(p, m, 1351, r - widthOf(m, 1351), t);
+        drawAt(p, m, 1352, r - widthOf(m, 1352), b - th);
+        for (qreal y = t + th - 1; y < b - th; y += th - 2)
+            drawAt(p, m, 1354, r - widthOf(m, 1354), y);
+        p.end();
+        EXPECT_EQ(longestGap(image, int(l + 7), int(t + 2), int(b - 2)), 0) << factor;
+        EXPECT_EQ(longestGap(image, int(r - 7), int(t + 2), int(b - 2)), 0) << factor;
+    }
+}
+
+TEST(NotationFonts, bracePiecesStackIntoOneUnbrokenStroke)
+{
+    // The glyph braces: top, point and bottom pieces, with the filler drawn
+    // half a line apart when the brace is more than three lines high.
+    registerFonts();
+    const QFont font = notationFont(QStringLiteral("Melonta"), 100);
+    const QFontMetricsF m(font);
+    const qreal th = m.height();
+    const qreal p2 = th / 2;
+    for (const auto &[top, point, bottom] : {std::tuple{1371, 1372, 1373}, std::tuple{1387, 1388, 1389}}) {
+        for (qreal factor : {2.0, 2.9, 4.6, 8.3}) {
+            const qreal l = 40, t = 30, r = 160, w = r - l, h = factor * th, b = t + h;
+            QImage image(220, int(b) + 40, QImage::Format_Grayscale8);
+            image.fill(255);
+            QPainter p(&image);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            auto centredX = [&](int code) { return l + (w - widthOf(m, uint16_t(code))) / 2; };
+            drawAt(p, m, uint16_t(top), centredX(top), t);
+            drawAt(p, m, uint16_t(point), centredX(point), t + (h - th) / 2);
+            drawAt(p, m, uint16_t(bottom), centredX(bottom), b - th);
+            if (3 * th < h) {
+                for (qreal y = t; y + th < t + h / 2 - p2;) {
+                    y += p2;
+                    drawAt(p, m, 1374, centredX(1374), y);
+                }
+                for (qreal y = b; y - th > b - h / 2 + p2;) {
+                    y -= p2;
+                    drawAt(p, m, 1374, centredX(1374), y - th);
+                }
+            }
+            p.end();
+            // The stroke runs down the middle from below the top hook to
+            // above the bottom hook; only at the point does it bend aside.
+            const int x = int(l + w / 2), centre = int(t + h / 2);
+            EXPECT_EQ(longestGap(image, x, int(t + 0.4 * th), centre - int(0.2 * th)), 0) << top << " " << factor;
+            EXPECT_EQ(longestGap(image, x, centre + int(0.2 * th), int(b - 0.4 * th)), 0) << top << " " << factor;
         }
     }
 }
