@@ -1,7 +1,7 @@
 # The user manual beside the built program, and what `cmake --install` puts
-# on a Linux desktop: the manual and data files beside the binary, a menu
-# entry, the icon and the MIME type of score files, so file managers open
-# *.mlo files with Melonta.
+# on a Linux desktop: the manual beside the binary (the data files install
+# with their generators), a menu entry, the icon and the MIME type of score
+# files, so file managers open *.mlo files with Melonta.
 
 set(MELONTA_MANUAL_FILES ${PROJECT_SOURCE_DIR}/docs/manual.md ${PROJECT_SOURCE_DIR}/docs/keyboard.md
     ${PROJECT_SOURCE_DIR}/docs/screenshot.png)
@@ -19,8 +19,3 @@ install(FILES ${_desktop}/melonta.svg DESTINATION share/icons/hicolor/scalable/a
 install(FILES ${_desktop}/melonta-mime.xml DESTINATION share/mime/packages RENAME melonta.xml)
 install(FILES ${_desktop}/melonta-mime.svg DESTINATION share/icons/hicolor/scalable/mimetypes
         RENAME application-x-melonta-score.svg)
-# The data the program reads beside itself (database, fonts, unicode.ini) is
-# generated into the bin folder; install whatever the build produced.
-install(DIRECTORY ${MELONTA_DATA_OUTPUT_DIR}/ DESTINATION bin
-        FILES_MATCHING PATTERN "melonta.db" PATTERN "unicode.ini" PATTERN "Melonta*.ttf"
-        PATTERN "CMakeFiles" EXCLUDE)
