@@ -78,30 +78,94 @@ std::vector<int> pointsOfMode(int32_t mode)
     return {};
 }
 
-int anchorAt(ScorePart &part, const Box &rect, int index, const AnchorCells &cells)
-{
-    if (index < 0 || index >= ScorePart::kAnchorPoints)
-        return -1;
-    const QPoint p = anchorPoint(rect, index);
-    for (int i = 0; i < cells.count(); ++i) {
-        if (cells.hitRect(i).contains(p.x(), p.y())) {
-            part.anchorKeys[static_cast<size_t>(index)] = cells.key(i);
-            part.anchorRects[static_cast<size_t>(index)] = cells.positionRect(i);
-            return i;
+namespace {
+
+// Finds the first cell in text order whose hit rectangle holds a point,
+// through horizontal bands of the page, so that attaching every part of a
+// long score does not scan every cell for every point.
+class CellLocator {
+public:
+    explicit CellLocator(const AnchorCells &cells) : m_cells(cells)
+    {
+        for (int i = 0; i < cells.count(); ++i) {
+            const Box hit = cells.hitRect(i);
+            if (hit.isEmpty())
+                continue; // holds no point
+            const int64_t first = band(hit.top);
+            const int64_t last = band(int64_t(hit.bottom) - 1);
+            if (last - first >= kMaxBandsPerCell) {
+                m_tall.push_back(i);
+                continue;
+            }
+            for (int64_t b = first; b <= last; ++b)
+                m_bands[b].push_back(i);
         }
     }
+
+    int find(const QPoint &p) const
+    {
+        int best = firstContaining(m_tall, p);
+        const auto it = m_bands.find(band(p.y()));
+        if (it != m_bands.end()) {
+            const int inBand = firstContaining(it->second, p);
+            if (inBand >= 0 && (best < 0 || inBand < best))
+                best = inBand;
+        }
+        return best;
+    }
+
+private:
+    static constexpr int64_t kBandHeight = 64;
+    static constexpr int64_t kMaxBandsPerCell = 256;
+
+    static int64_t band(int64_t y) { return y >= 0 ? y / kBandHeight : -((-y + kBandHeight - 1) / kBandHeight); }
+
+    // Lists hold indices in ascending (text) order.
+    int firstContaining(const std::vector<int> &indices, const QPoint &p) const
+    {
+        for (int i : indices)
+            if (m_cells.hitRect(i).contains(p.x(), p.y()))
+                return i;
+        return -1;
+    }
+
+    const AnchorCells &m_cells;
+    std::unordered_map<int64_t, std::vector<int>> m_bands;
+    std::vector<int> m_tall;
+};
+
+int locate(const AnchorCells &cells, const CellLocator *locator, const QPoint &p)
+{
+    if (locator)
+        return locator->find(p);
+    for (int i = 0; i < cells.count(); ++i)
+        if (cells.hitRect(i).contains(p.x(), p.y()))
+            return i;
     return -1;
 }
 
-int computeAnchors(ScorePart &part, const AnchorCells &cells, std::vector<int> *cellsOut, const Box *rect)
+int anchorAtWith(ScorePart &part, const Box &rect, int index, const AnchorCells &cells,
+                 const CellLocator *locator)
+{
+    if (index < 0 || index >= ScorePart::kAnchorPoints)
+        return -1;
+    const int i = locate(cells, locator, anchorPoint(rect, index));
+    if (i >= 0) {
+        part.anchorKeys[static_cast<size_t>(index)] = cells.key(i);
+        part.anchorRects[static_cast<size_t>(index)] = cells.positionRect(i);
+    }
+    return i;
+}
+
+int computeAnchorsWith(ScorePart &part, const AnchorCells &cells, std::vector<int> *cellsOut,
+                       const Box &area, const CellLocator *locator)
 {
     part.anchorKeys.fill(0);
     if (cellsOut)
         cellsOut->clear();
-    const Box area = rect ? *rect : part.rect;
     int found = 0;
     for (int index : pointsOfMode(part.anchorMode)) {
-        const int cell = anchorAt(part, area, index, cells);
+        const int cell = anchorAtWith(part, area, index, cells, locator);
         if (cell >= 0) {
             ++found;
             if (cellsOut)
@@ -111,12 +175,25 @@ int computeAnchors(ScorePart &part, const AnchorCells &cells, std::vector<int> *
     return found;
 }
 
+} // namespace
+
+int anchorAt(ScorePart &part, const Box &rect, int index, const AnchorCells &cells)
+{
+    return anchorAtWith(part, rect, index, cells, nullptr);
+}
+
+int computeAnchors(ScorePart &part, const AnchorCells &cells, std::vector<int> *cellsOut, const Box *rect)
+{
+    return computeAnchorsWith(part, cells, cellsOut, rect ? *rect : part.rect, nullptr);
+}
+
 void attachToCells(PartList &parts, AnchorCells &cells, bool selectedOnly)
 {
     cells.clearAttachments();
+    const CellLocator locator(cells);
     std::vector<int> found;
     auto attachOne = [&](ScorePart *part) {
-        computeAnchors(*part, cells, &found);
+        computeAnchorsWith(*part, cells, &found, part->rect, &locator);
         for (int cell : found)
             cells.attach(cell, part);
     };

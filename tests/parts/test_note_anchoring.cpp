@@ -266,3 +266,33 @@ TEST(NoteAnchoring, scoreTextCellsAreFoundByKeyAndHoldTheirParts)
     ASSERT_EQ(text.cell(0).attachedParts.size(), 1u);
     EXPECT_EQ(text.cell(0).attachedParts[0], &parts.at(0));
 }
+
+TEST(NoteAnchoring, attachingManyPartsFindsTheSameCellsAsOnePartAtATime)
+{
+    // Overlapping, negative, tall and empty cells at random; attaching all
+    // parts at once must pick the same (earliest) cells as computeAnchors.
+    uint32_t seed = 7;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+    };
+    FakeCells cells;
+    for (int i = 0; i < 400; ++i) {
+        const int x = next(2000) - 500;
+        const int y = next(3000) - 500;
+        const int h = i % 50 == 0 ? 40000 : next(150);
+        cells.add(i + 1, {x, y, x + next(120), y + h});
+    }
+    PartList parts;
+    for (int i = 0; i < 300; ++i) {
+        const int x = next(2000) - 500;
+        const int y = next(3000) - 500;
+        parts.add(partWithMode(next(12), {x, y, x + next(300), y + next(200)}));
+    }
+    attachToCells(parts, cells, false);
+    for (int i = 0; i < parts.count(); ++i) {
+        ScorePart alone = parts.at(i);
+        computeAnchors(alone, cells);
+        EXPECT_EQ(alone.anchorKeys, parts.at(i).anchorKeys) << i;
+    }
+}
