@@ -290,9 +290,11 @@ TEST(NoteAnchoring, attachingManyPartsFindsTheSameCellsAsOnePartAtATime)
         parts.add(partWithMode(next(12), {x, y, x + next(300), y + next(200)}));
     }
     attachToCells(parts, cells, false);
+    int anchored = 0;
     for (int i = 0; i < parts.count(); ++i) {
         ScorePart alone = parts.at(i);
-        computeAnchors(alone, cells);
+        anchored += computeAnchors(alone, cells);
         EXPECT_EQ(alone.anchorKeys, parts.at(i).anchorKeys) << i;
     }
+    EXPECT_GT(anchored, 50); // the layout really puts points on cells
 }
