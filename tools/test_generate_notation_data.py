@@ -87,5 +87,17 @@ class GeneratorTest(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(out)), sorted(OUTPUTS))
 
 
+class OutlineSourcesTest(unittest.TestCase):
+    def test_only_fonts_of_the_setup_packages_are_read(self):
+        # fonts-dejavu-core and fonts-noto-cjk; DejaVu's italics and
+        # condensed faces are in fonts-dejavu-extra, which the setup lacks.
+        sys.path.insert(0, HERE)
+        from melontadata.sources import FILES
+        allowed = {'DejaVuSans.ttf', 'DejaVuSans-Bold.ttf', 'DejaVuSansMono.ttf', 'DejaVuSansMono-Bold.ttf',
+                   'DejaVuSerif.ttf', 'DejaVuSerif-Bold.ttf', 'NotoSansCJK-Regular.ttc'}
+        for key, (path, _, _) in FILES.items():
+            self.assertIn(os.path.basename(path), allowed, key)
+
+
 if __name__ == '__main__':
     unittest.main()

@@ -4,18 +4,22 @@ import os
 
 from fontTools.pens.boundsPen import BoundsPen
 from fontTools.pens.cu2quPen import Cu2QuPen
+from fontTools.pens.transformPen import TransformPen
 from fontTools.ttLib import TTFont
 
 DEJAVU = '/usr/share/fonts/truetype/dejavu'
 NOTO_CJK = '/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc'
 
+# (file, font number in a collection, slant). Only fonts-dejavu-core and
+# fonts-noto-cjk are required, so the italics of dynamics and tempo words are
+# made by slanting the upright DejaVu Serif outlines.
 FILES = {
-    'sans': (os.path.join(DEJAVU, 'DejaVuSans.ttf'), None),
-    'sansb': (os.path.join(DEJAVU, 'DejaVuSans-Bold.ttf'), None),
-    'serif': (os.path.join(DEJAVU, 'DejaVuSerif.ttf'), None),
-    'serifi': (os.path.join(DEJAVU, 'DejaVuSerif-Italic.ttf'), None),
-    'serifbi': (os.path.join(DEJAVU, 'DejaVuSerif-BoldItalic.ttf'), None),
-    'cjk': (NOTO_CJK, 2),   # font 2 of the collection is the Simplified Chinese one
+    'sans': (os.path.join(DEJAVU, 'DejaVuSans.ttf'), None, 0.0),
+    'sansb': (os.path.join(DEJAVU, 'DejaVuSans-Bold.ttf'), None, 0.0),
+    'serif': (os.path.join(DEJAVU, 'DejaVuSerif.ttf'), None, 0.0),
+    'serifi': (os.path.join(DEJAVU, 'DejaVuSerif.ttf'), None, 0.2),
+    'serifbi': (os.path.join(DEJAVU, 'DejaVuSerif-Bold.ttf'), None, 0.2),
+    'cjk': (NOTO_CJK, 2, 0.0),   # font 2 of the collection is the Simplified Chinese one
 }
 
 
@@ -25,7 +29,7 @@ class SourceError(Exception):
 
 class SourceFont:
     def __init__(self, key):
-        path, number = FILES[key]
+        path, number, self.slant = FILES[key]
         if not os.path.exists(path):
             raise SourceError(f"outline source {path} is missing (install fonts-dejavu-core and fonts-noto-cjk)")
         self.font = TTFont(path, fontNumber=number if number is not None else -1, lazy=True)
@@ -53,8 +57,7 @@ class SourceFont:
         return bp.bounds or (0, 0, 0, 0)
 
     def draw(self, pen, ch, scale, dx, dy):
-        from fontTools.pens.transformPen import TransformPen
-        target = TransformPen(pen, (scale, 0, 0, scale, dx, dy))
+        target = TransformPen(pen, (scale, 0, scale * self.slant, scale, dx, dy))
         if self.cff:
             # CFF outlines are cubic and counter-clockwise: convert to the
             # clockwise quadratic contours of TrueType.
