@@ -169,9 +169,8 @@ void CMelontaView::undo()
 {
     if (!m_document->undoHistory().undo())
         return;
-    NoteAnchoring::attachToCells(m_document->parts(), m_document->text(), false);
+    hideCaret(); // the restored text starts with its caret at the beginning
     checkPageCount(m_document->text().pageCount());
-    placeCaret();
     emit edited();
 }
 
@@ -179,9 +178,8 @@ void CMelontaView::redo()
 {
     if (!m_document->undoHistory().redo())
         return;
-    NoteAnchoring::attachToCells(m_document->parts(), m_document->text(), false);
+    hideCaret(); // the restored text starts with its caret at the beginning
     checkPageCount(m_document->text().pageCount());
-    placeCaret();
     emit edited();
 }
 
@@ -202,6 +200,13 @@ QRect CMelontaView::caretDeviceRect() const
     const QPoint topLeft = toDevice(QPointF(position));
     return QRect(topLeft.x(), topLeft.y(), std::max(1, toDeviceLength(kCaretWidthUnits)),
                  std::max(1, toDeviceLength(text.caretRowHeight())));
+}
+
+void CMelontaView::hideCaret()
+{
+    m_caretShown = false;
+    m_caretTimer.stop();
+    viewport()->update(m_caretRect);
 }
 
 void CMelontaView::placeCaret()

@@ -76,8 +76,10 @@ public:
 
     // --- caret ---------------------------------------------------------------
     void placeCaret() override;
+    // Hidden until it is next placed (after undo and redo).
+    void hideCaret();
     // Caret rectangle in viewport pixels (empty while hidden).
-    QRect caretRect() const { return m_caretVisible ? m_caretRect : QRect(); }
+    QRect caretRect() const { return m_caretShown && m_caretVisible ? m_caretRect : QRect(); }
     // Pane 1 of the status bar for the cell at the caret.
     QString caretStatusText() const;
     static QString formatCaretStatus(int row, int column, uint16_t glyph, int page, int pageCount);

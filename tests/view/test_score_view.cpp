@@ -119,6 +119,7 @@ TEST_F(ScoreViewTest, undoAndRedoRestoreTheCells)
     view->runCommand(cmd::EditUndo);
     EXPECT_EQ(codeWords(), two);
     EXPECT_TRUE(view->commandState(cmd::EditRedo).enabled);
+    EXPECT_TRUE(view->caretRect().isEmpty()); // hidden until placed again
     view->runCommand(cmd::EditUndo);
     view->runCommand(cmd::EditUndo);
     EXPECT_EQ(text().cellCount(), 1);
