@@ -323,3 +323,44 @@ TEST_F(ScoreViewTest, enterBelongsToTheCurrentPart)
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(text().cellCount(), 2);
 }
+
+TEST_F(ScoreViewTest, scrollIntoViewLeavesAMarginWhenScrollingBack)
+{
+    QScrollBar *v = view->verticalScrollBar();
+    const int ch = view->viewport()->height();
+    struct Case {
+        QRect rect;
+        int expectedChange; // of the vertical position
+        bool scrolled;
+    };
+    const Case cases[] = {
+        {QRect(10, 100, 3, 40), 0, false},                // visible
+        {QRect(10, ch - 20, 3, 40), 20, true},            // below: just enough
+        {QRect(10, -100, 3, 40), -140, true},             // above: one height more
+        {QRect(10, -100, 3, ch + 10), 0, false},          // taller than the window
+    };
+    for (const Case &c : cases) {
+        v->setValue(500);
+        EXPECT_EQ(view->scrollIntoView(c.rect), c.scrolled) << c.rect.y();
+        EXPECT_EQ(v->value(), 500 + c.expectedChange) << c.rect.y();
+    }
+}
+
+TEST_F(ScoreViewTest, draggingSelectsFromTheClickToThePointer)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("1234"));
+    const auto centreOf = [this](int index) {
+        const Box b = text().cell(index).box;
+        return view->toDevice(QPointF((b.left + b.right) / 2.0 - 2, (b.top + b.bottom) / 2.0));
+    };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(0)); // arms the text
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centreOf(1));
+    EXPECT_EQ(text().caret(), 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(centreOf(3)), view->viewport()->mapToGlobal(QPointF(centreOf(3))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centreOf(3));
+    EXPECT_EQ(text().anchor(), 1);
+    EXPECT_EQ(text().caret(), 3);
+    EXPECT_EQ(text().selectionLength(), 2);
+}
