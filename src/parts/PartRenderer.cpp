@@ -27,8 +27,8 @@ constexpr double kFar = 1.0e6;
 // Everything the drawing of one part's content needs, set up once.
 class ContentPainter {
 public:
-    ContentPainter(QPainter &painter, const ScorePart &part, const Box &clip)
-        : p(painter), font(toQFont(part.font)), metrics(font), clipTop(clip.top), clipBottom(clip.bottom),
+    ContentPainter(QPainter &painter, const ScorePart &part, const Box &clip, bool notationAsPaths)
+        : p(painter), asPaths(notationAsPaths && isNotationFace(part.font)), font(toQFont(part.font)), metrics(font), clipTop(clip.top), clipBottom(clip.bottom),
           l(part.rect.left), t(part.rect.top),
           r(part.rect.right), b(part.rect.bottom), w(r - l), h(b - t), pw(part.lineWidth * 0.5),
           lineColour(toQColor(part.lineColour))
@@ -53,11 +53,39 @@ public:
     void textAt(double x, double y, const QString &s)
     {
         if (visible(y))
-            p.drawText(QPointF(x, y + metrics.ascent()), s);
+            textAtBaseline(QPointF(x, y + metrics.ascent()), s);
     }
     void textIn(const QRectF &rect, int align, const QString &s)
     {
-        p.drawText(rect, align | Qt::TextSingleLine | Qt::TextDontClip, s);
+        if (!asPaths) {
+            p.drawText(rect, align | Qt::TextSingleLine | Qt::TextDontClip, s);
+            return;
+        }
+        // The placement drawText would choose, computed for the outline.
+        const double advance = metrics.horizontalAdvance(s);
+        double x = rect.left();
+        if (align & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - advance) / 2;
+        else if (align & Qt::AlignRight)
+            x = rect.right() - advance;
+        double y = rect.top() + metrics.ascent();
+        if (align & Qt::AlignVCenter)
+            y = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+        else if (align & Qt::AlignBottom)
+            y = rect.bottom() - metrics.descent();
+        textAtBaseline(QPointF(x, y), s);
+    }
+    // Exported notation is drawn as outlines: other programs showing a copied
+    // or exported picture do not have the notation fonts.
+    void textAtBaseline(const QPointF &baseline, const QString &s)
+    {
+        if (!asPaths) {
+            p.drawText(baseline, s);
+            return;
+        }
+        QPainterPath path;
+        path.addText(baseline, font, s);
+        p.fillPath(path, p.pen().color());
     }
     void topCentred(double x0, double y0, double x1, const QString &s)
     {
@@ -99,6 +127,7 @@ public:
     }
 
     QPainter &p;
+    const bool asPaths;
     QFont font;
     QFontMetricsF metrics;
     const double clipTop, clipBottom;
@@ -470,7 +499,7 @@ void PartRenderer::drawSelection(QPainter &painter, const ScorePart &part) const
 
 void PartRenderer::drawContent(QPainter &painter, const ScorePart &part) const
 {
-    ContentPainter c(painter, part, m_context.clip);
+    ContentPainter c(painter, part, m_context.clip, m_context.device == DeviceKind::Export);
     const QString &text = part.text;
     switch (part.kindCode()) {
     case 178:

@@ -376,3 +376,38 @@ TEST(PartRenderer, damagedFieldsDrawWithoutHangingOrCrashing)
     }
     SUCCEED();
 }
+
+TEST(PartRenderer, exportedNotationOutlinesSitWhereScreenTextDoes)
+{
+    RenderSettings fonts;
+    struct Case {
+        int32_t kind;
+        QString text;
+        uint32_t extraStyle;
+    };
+    const Case cases[] = {
+        {0x4321, QStringLiteral("1"), 0},                       // centred
+        {958, QStringLiteral("12"), PartStyle::Distributed},    // placed by its top-left corner
+        {946, QStringLiteral("35"), 0},                         // top- and bottom-centred
+        {927, QStringLiteral("2."), 0},                         // right-aligned at the top
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ScorePart p = unselected(c.kind, {100, 100, 260, 220});
+        p.text = c.text;
+        p.style |= c.extraStyle;
+        p.lineWidth = 0;
+        p.font.height = -30;
+        p.font.setFaceName(QStringLiteral("Melonta"));
+        PartDrawContext screen;
+        PartDrawContext exported;
+        exported.device = DeviceKind::Export;
+        const QRect a = inkBounds(draw(p, screen), QRect(0, 0, 400, 300));
+        const QRect b = inkBounds(draw(p, exported), QRect(0, 0, 400, 300));
+        ASSERT_FALSE(a.isEmpty());
+        EXPECT_NEAR(a.left(), b.left(), 2);
+        EXPECT_NEAR(a.top(), b.top(), 2);
+        EXPECT_NEAR(a.right(), b.right(), 2);
+        EXPECT_NEAR(a.bottom(), b.bottom(), 2);
+    }
+}
