@@ -8,6 +8,7 @@
 #include "app/ConfigDatabase.h"
 #include "app/DataDirectory.h"
 #include "app/RecentFiles.h"
+#include "document/ScoreText.h"
 #include "document/UserMessages.h"
 #include "input/InputState.h"
 #include "input/KeyTranslationTable.h"
@@ -289,6 +290,7 @@ bool CMainFrame::handleFrameCommand(int id)
             else
                 format.italic = format.italic ? 0 : 1;
             m_input->setCurrentFormat(format);
+            applyFormatToView(id == cmd::FormatBold ? FormatFlag::Weight : FormatFlag::Italic);
         }
         return true;
     case cmd::WindowCascade:
@@ -421,48 +423,61 @@ void CMainFrame::scheduleUpdate()
     QTimer::singleShot(0, this, &CMainFrame::updateActions);
 }
 
+void CMainFrame::applyFormatToView(uint32_t flags)
+{
+    CChildFrame *child = activeChild();
+    const LogFont *format = m_input->currentFormat();
+    if (!child || !format)
+        return;
+    child->view()->applyFormat(*format, flags);
+    child->view()->setFocus();
+}
+
 void CMainFrame::runFormatBox(int controlId)
 {
     QComboBox *box = formatBox(controlId);
-    if (!box || box->currentIndex() < 0)
-        return;
-    if (CommandTarget *target = activeTarget()) {
-        const CommandState state = target->commandState(controlId);
-        if (state.handled && target->runCommand(controlId)) {
-            updateActions();
-            return;
-        }
-    }
-    // Without a view only the current format changes.
-    if (!m_input->currentFormat())
+    if (!box || box->currentIndex() < 0 || !m_input->currentFormat())
         return;
     LogFont format = *m_input->currentFormat();
     switch (controlId) {
     case cmd::NoteFontBox:
-        format.setFaceName(InputState::noteFontFace(box->currentIndex()));
+    case cmd::TextFontBox: {
+        // Only the face changes; height, weight and slant stay.
+        const bool notes = m_input->noteInput();
+        format.setFaceName(notes ? InputState::noteFontFace(formatBox(cmd::NoteFontBox)->currentIndex())
+                                 : formatBox(cmd::TextFontBox)->currentText());
+        m_input->setCurrentFormat(format);
+        applyFormatToView(notes ? FormatFlag::NotationFace : FormatFlag::TextFace);
         break;
-    case cmd::TextFontBox:
-        format.setFaceName(box->currentText());
+    }
+    case cmd::NoteSizeBox:
+    case cmd::TextSizeBox:
+        // Without a score the size boxes change nothing.
+        if (!activeChild())
+            return;
+        format.height = InputState::heightForSizeEntry(box->currentIndex());
+        m_input->setCurrentFormat(format);
+        applyFormatToView(FormatFlag::Height);
         break;
     default:
-        // The size boxes act only on a view.
-        return;
+        break;
     }
-    m_input->setCurrentFormat(format);
 }
 
 void CMainFrame::chooseColour()
 {
     const QColor initial = QColor::fromRgb(colourToRgb(m_input->currentColour()));
     const QColor chosen = QColorDialog::getColor(initial, this, QStringLiteral("颜色"));
-    if (!chosen.isValid())
-        return;
-    const uint32_t bgr = static_cast<uint32_t>(chosen.red()) | (static_cast<uint32_t>(chosen.green()) << 8)
-        | (static_cast<uint32_t>(chosen.blue()) << 16);
-    m_input->setCurrentColour(bgr);
-    if (CommandTarget *target = activeTarget())
-        target->runCommand(cmd::FormatColour);
-    m_colourButton->setIcon(colourSwatch(bgr));
+    if (chosen.isValid())
+        setCurrentColour(static_cast<uint32_t>(chosen.red()) | (static_cast<uint32_t>(chosen.green()) << 8)
+                         | (static_cast<uint32_t>(chosen.blue()) << 16));
+}
+
+void CMainFrame::setCurrentColour(uint32_t colour)
+{
+    m_input->setCurrentColour(colour);
+    m_colourButton->setIcon(colourSwatch(colour));
+    applyFormatToView(FormatFlag::Colour);
 }
 
 // --- windows --------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -59,6 +60,8 @@ public:
     // Format boxes: text font 2015, text size 2016, note font 2017, note size 2018.
     QComboBox *formatBox(int controlId) const;
     QToolButton *colourButton() const { return m_colourButton; }
+    // The colour typed characters get (0x00BBGGRR); a selection takes it too.
+    void setCurrentColour(uint32_t colour);
 
     // True while menu 129 (a score is open) is shown, false for menu 128.
     bool showsScoreMenus() const { return m_scoreMenus; }
@@ -142,6 +145,7 @@ private:
     void openRecent(int index);
     bool writeScore(CChildFrame *child, const QString &path);
     void runFormatBox(int controlId);
+    void applyFormatToView(uint32_t flags);
     void chooseColour();
 
     static CMainFrame *s_instance;

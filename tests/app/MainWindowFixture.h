@@ -16,6 +16,7 @@
 #include "document/GlyphTables.h"
 #include "document/ScoreText.h"
 #include "document/UserMessages.h"
+#include "input/InputState.h"
 #include "output/InstalledFonts.h"
 #include "score/CMelontaDoc.h"
 #include "view/CMelontaView.h"
@@ -107,6 +108,7 @@ protected:
     CMelontaView *view() const { return child()->view(); }
     ScoreText &text() const { return child()->document()->text(); }
     void run(int id) { frame->runCommand(id); }
+    InputState &inputState() const { return frame->inputState(); }
     bool enabled(int id)
     {
         frame->updateActions();

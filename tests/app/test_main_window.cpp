@@ -350,6 +350,45 @@ TEST_F(MainWindowTest, hidingAndShowingTheFormatBarKeepsItsBoxes)
     EXPECT_TRUE(noteSize->isVisible());
 }
 
+TEST_F(MainWindowTest, formatToolsChangeTheSelectionAndTheTypingFormat)
+{
+    run(cmd::ModeQuarter);
+    frame->newScore();
+    QTest::keyClicks(view(), QStringLiteral("123"));
+    text().setCaretAndAnchor(0, 2);  // the first two notes
+
+    QComboBox *size = frame->formatBox(cmd::NoteSizeBox);
+    size->setCurrentIndex(size->findText(QStringLiteral("36点")));
+    emit size->activated(size->currentIndex());
+    EXPECT_EQ(text().cell(0).font.height, -48);
+    EXPECT_EQ(text().cell(1).font.height, -48);
+    EXPECT_NE(text().cell(2).font.height, -48) << "outside the selection";
+    EXPECT_EQ(inputState().currentFormat()->height, -48);
+
+    run(cmd::FormatBold);
+    EXPECT_EQ(text().cell(0).font.weight, 700);
+    frame->updateActions();
+    EXPECT_TRUE(frame->action(cmd::FormatBold)->isChecked());
+
+    QComboBox *face = frame->formatBox(cmd::NoteFontBox);
+    face->setCurrentIndex(1);
+    emit face->activated(1);
+    EXPECT_EQ(text().cell(1).font.faceName(), QStringLiteral("Melonta1"));
+    EXPECT_EQ(text().cell(1).font.height, -48) << "a new face keeps the size";
+
+    frame->setCurrentColour(0x0000FF);
+    EXPECT_EQ(text().cell(0).colour, 0x0000FFu);
+    EXPECT_EQ(inputState().currentColour(), 0x0000FFu);
+    EXPECT_TRUE(enabled(cmd::EditUndo));
+
+    frame->setCurrentColour(0);
+    run(cmd::FormatBold);
+    face->setCurrentIndex(0);
+    emit face->activated(0);
+    size->setCurrentIndex(InputState::kInitialNoteSizeEntry);
+    emit size->activated(size->currentIndex());
+}
+
 TEST_F(MainWindowTest, rulersFollowTheShowRulerSettingOfNewWindows)
 {
     AppSettings &settings = AppSettings::instance();
