@@ -14,11 +14,16 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace melonta {
 
 namespace {
+
+// Line widths a damaged file may hold are limited to what a pen can take;
+// a negative one draws a hairline.
+constexpr int32_t kMaxLineWidth = 20000;
 
 // A rectangle far larger than any text, used to align text to a point or
 // a line with QPainter's rectangle-based text drawing.
@@ -28,10 +33,10 @@ constexpr double kFar = 1.0e6;
 class ContentPainter {
 public:
     ContentPainter(QPainter &painter, const ScorePart &part, const Box &clip, bool notationAsPaths)
-        : p(painter), asPaths(notationAsPaths && isNotationFace(part.font)), font(toQFont(part.font)), metrics(font), clipTop(clip.top), clipBottom(clip.bottom),
-          l(part.rect.left), t(part.rect.top),
-          r(part.rect.right), b(part.rect.bottom), w(r - l), h(b - t), pw(part.lineWidth * 0.5),
-          lineColour(toQColor(part.lineColour))
+        : p(painter), asPaths(notationAsPaths && isNotationFace(part.font)), font(toQFont(part.font)),
+          metrics(font), clipTop(clip.top), clipBottom(clip.bottom), l(part.rect.left), t(part.rect.top),
+          r(part.rect.right), b(part.rect.bottom), w(r - l), h(b - t),
+          pw(std::clamp(part.lineWidth, 0, kMaxLineWidth) * 0.5), lineColour(toQColor(part.lineColour))
     {
         p.setFont(font);
         p.setPen(toQColor(part.textColour));
