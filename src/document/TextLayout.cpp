@@ -310,7 +310,7 @@ void TextLayout::placeCell(int index)
         // opens the next row; the first-cell rule is left as it was.
         startRow(cell, index);
         cell.box.left = L;
-        m_x = static_cast<float>(L + cell.width) + cell.extraWidth;
+        m_x = static_cast<float>(int64_t{L} + cell.width) + cell.extraWidth;
         cell.box.right = truncUnit(m_x);
         cell.column = 1;
         cell.row = m_row;
