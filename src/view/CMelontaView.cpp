@@ -343,12 +343,22 @@ void CMelontaView::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool control = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
+    // Ctrl+Enter types the distributed line end (the line feed it gives on
+    // the keyboards scores were first typed with).
+    if (control && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        typeKey(GlyphCode::DistributedLineEnd);
+        return;
+    }
     const QString typed = event->text();
-    if (typed.isEmpty()) {
+    // Ctrl and Alt chords are commands and menu keys, never characters; one
+    // that no command took would only type an invisible control code.
+    if (typed.isEmpty() || control || (modifiers & Qt::AltModifier)) {
         CZoomView::keyPressEvent(event);
         return;
     }
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
     for (QChar unit : typed)
         typeKey(unit.unicode(), shift);
 }

@@ -364,3 +364,14 @@ TEST_F(ScoreViewTest, draggingSelectsFromTheClickToThePointer)
     EXPECT_EQ(text().caret(), 3);
     EXPECT_EQ(text().selectionLength(), 2);
 }
+
+TEST_F(ScoreViewTest, chordsTypeNoControlCodes)
+{
+    QTest::keyClick(view.get(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(text().cellCount(), 1);
+    // Ctrl+Enter gives the distributed line end, Enter the left-aligned one.
+    QTest::keyClick(view.get(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(codeWords(), (std::vector<uint32_t>{10, 13, kLineEnd}));
+}
