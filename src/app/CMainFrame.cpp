@@ -7,6 +7,7 @@
 #include "app/CommandIds.h"
 #include "app/ConfigDatabase.h"
 #include "app/DataDirectory.h"
+#include "app/LockKeyState.h"
 #include "app/RecentFiles.h"
 #include "document/ScoreText.h"
 #include "document/UserMessages.h"
@@ -126,6 +127,13 @@ CMainFrame::CMainFrame(QWidget *parent)
     m_panes[PaneMode]->setText(QString::fromUtf16(InputState::modeTexts()[1].statusText));
     updateInputStatus();
     updateActions();
+    // Lock keys may change while another program has the keyboard.
+    refreshLockPanes();
+    if (m_lockStatesReadable) {
+        auto *lockTimer = new QTimer(this);
+        connect(lockTimer, &QTimer::timeout, this, &CMainFrame::refreshLockPanes);
+        lockTimer->start(1000);
+    }
 }
 
 CMainFrame::~CMainFrame()
@@ -213,6 +221,23 @@ void CMainFrame::updateInputStatus()
     }
     m_colourButton->setIcon(colourSwatch(m_input->currentColour()));
     scheduleUpdate();
+}
+
+void CMainFrame::setLockPane(int pane, bool on)
+{
+    static const char16_t *const texts[] = {u" 高音 ", u" 数字 ", u" 滚动 "};
+    m_panes[pane]->setText(on ? QString::fromUtf16(texts[pane - PaneCaps]) : QString());
+}
+
+void CMainFrame::refreshLockPanes()
+{
+    const std::optional<LockKeys> keys = LockKeyState::query();
+    m_lockStatesReadable = keys.has_value();
+    if (!keys)
+        return;
+    setLockPane(PaneCaps, keys->caps);
+    setLockPane(PaneNum, keys->num);
+    setLockPane(PaneScroll, keys->scroll);
 }
 
 // --- command routing ------------------------------------------------------------
@@ -708,24 +733,25 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyRelease:
+        if (m_lockStatesReadable)
+            refreshLockPanes();
+        scheduleUpdate();
+        break;
     case QEvent::MouseButtonRelease:
         // Edits end with a key or a click; refresh the commands' states
         // once the event has been handled.
         scheduleUpdate();
         break;
     case QEvent::KeyPress: {
+        // Where the indicators cannot be read, follow the lock keys pressed.
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (watched->isWidgetType() && !key->isAutoRepeat()) {
-            const int lockPane = key->key() == Qt::Key_CapsLock ? PaneCaps
-                : key->key() == Qt::Key_NumLock                 ? PaneNum
-                : key->key() == Qt::Key_ScrollLock              ? PaneScroll
-                                                                : -1;
-            if (lockPane >= 0) {
-                static const char16_t *const texts[] = {u" 高音 ", u" 数字 ", u" 滚动 "};
-                QLabel *pane = m_panes[lockPane];
-                const QString on = QString::fromUtf16(texts[lockPane - PaneCaps]);
-                pane->setText(pane->text() == on ? QString() : on);
-            }
+        if (!m_lockStatesReadable && watched->isWidgetType() && !key->isAutoRepeat()) {
+            const int pane = key->key() == Qt::Key_CapsLock ? PaneCaps
+                : key->key() == Qt::Key_NumLock             ? PaneNum
+                : key->key() == Qt::Key_ScrollLock          ? PaneScroll
+                                                            : -1;
+            if (pane >= 0)
+                setLockPane(pane, m_panes[pane]->text().isEmpty());
         }
         break;
     }

@@ -140,6 +140,8 @@ private:
     CommandState frameCommandState(int id) const;
     CommandTarget *activeTarget() const;
     void updateInputStatus();
+    void refreshLockPanes();
+    void setLockPane(int pane, bool on);
     void scheduleUpdate();
     void openWithDialog();
     void openRecent(int index);
@@ -171,6 +173,7 @@ private:
     InputState *m_input = nullptr;
     int m_untitledCounter = 0;
     bool m_updateScheduled = false;
+    bool m_lockStatesReadable = false;
     FileDialog m_fileDialog;
     SaveQuestion m_saveQuestion;
     UrlOpener m_urlOpener;
