@@ -2,7 +2,6 @@
 
 #include "app/AppSettings.h"
 #include "app/ConfigDatabase.h"
-#include "app/DataDirectory.h"
 #include "document/GlyphTables.h"
 #include "input/InputState.h"
 #include "input/KeyTranslationTable.h"
@@ -87,28 +86,6 @@ void installRealServices(AppSettings &settings, GlyphTables &glyphs, InstalledFo
     TextServices::setFonts(&fonts);
     TextServices::setSettings(a.text.get());
     PartSettings::install(a.parts.get());
-}
-
-GlyphTables &programGlyphTables()
-{
-    static GlyphTables tables;
-    static const bool loaded = [] {
-        loadGlyphTables(tables, ConfigDatabase::instance(), DataDirectory::filePath(QStringLiteral("unicode.ini")));
-        return true;
-    }();
-    (void)loaded;
-    return tables;
-}
-
-InstalledFonts &programInstalledFonts()
-{
-    static InstalledFonts fonts;
-    return fonts;
-}
-
-void installProgramServices()
-{
-    installRealServices(AppSettings::instance(), programGlyphTables(), programInstalledFonts());
 }
 
 void uninstallRealServices()

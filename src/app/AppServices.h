@@ -64,16 +64,4 @@ void loadKeyboardMap(KeyTranslationTable &table, const ConfigDatabase &database)
 void installRealServices(AppSettings &settings, GlyphTables &glyphs, InstalledFonts &fonts);
 void uninstallRealServices();
 
-// The program's one GlyphTables, built from ConfigDatabase::instance() and
-// the "unicode.ini" beside the program at its first use. Needs the
-// application object (a read error shows a message box).
-GlyphTables &programGlyphTables();
-// The program's one InstalledFonts, enumerated at its first use (after the
-// notation fonts are registered, so they count as installed).
-InstalledFonts &programInstalledFonts();
-// installRealServices() with AppSettings::instance() and the two above.
-// Loading the settings (AppSettings::instance().load(), which counts the
-// start) stays the start-up code's call.
-void installProgramServices();
-
 } // namespace melonta
