@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real editor on a virtual X display, types a few notes with
-# xdotool and checks on a screenshot that they were drawn on the page.
+# xdotool and checks on a screenshot that they were drawn on the page; then
+# checks that a second start is refused while the first keeps running.
 #   type_notes.sh MELONTA_BINARY DATA_DIR [SCREENSHOT_OUT] [KEYS]
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick are missing.
 set -euo pipefail
@@ -88,3 +89,27 @@ if [ $((after - before)) -lt 250 ]; then
   exit 1
 fi
 echo "notes drawn"
+
+# A second start shows the single-instance message and ends; the first
+# instance keeps running.
+"$binary" >"$work/second.log" 2>&1 &
+second_pid=$!
+message=$(xdotool search --sync --onlyvisible --name '^Melonta$' 2>/dev/null | head -n1 || true)
+if [ -z "$message" ]; then
+  echo "the second start showed no message"; kill "$second_pid" 2>/dev/null; exit 1
+fi
+xdotool windowfocus --sync "$message" key Return 2>/dev/null || xdotool key Return
+second_rc=0
+for _ in $(seq 50); do
+  kill -0 "$second_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$second_pid" 2>/dev/null; then
+  echo "the second instance did not end"; kill "$second_pid"; exit 1
+fi
+wait "$second_pid" || second_rc=$?
+if [ "$second_rc" -eq 0 ] || ! kill -0 "$app_pid" 2>/dev/null; then
+  echo "second start: exit code $second_rc, first instance alive: $(kill -0 "$app_pid" 2>/dev/null && echo yes || echo no)"
+  exit 1
+fi
+echo "second start refused"
