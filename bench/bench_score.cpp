@@ -1,0 +1,200 @@
+// Costs of the score document on a 100-page score (about 50,000 notes in
+// rows of 30, some text, 200 parts and a picture): opening and saving the
+// file, LZARI throughput on its record, one undo step (the snapshot every
+// edit takes), and the memory a full undo ring of such snapshots holds.
+// Cells are measured with the real notation fonts when they sit beside the
+// program, as in the editor.
+#include "document/ScoreText.h"
+#include "parts/PartList.h"
+#include "parts/PictureStore.h"
+#include "parts/ScorePart.h"
+#include "score/CMelontaDoc.h"
+#include "score/Lzari.h"
+#include "score/UndoHistory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace melonta;
+
+// Rows of 30 notes ended by a line end, with a text row every tenth row,
+// until the text fills `pages` pages; then 2 parts per page and a picture.
+void fillScore(CMelontaDoc &doc, int pages)
+{
+    ScoreText &text = doc.text();
+    LogFont song;
+    song.height = -40;
+    song.weight = 400;
+    song.setFaceName(QStringLiteral("宋体"));
+    int row = 0;
+    while (text.pageCount() < pages) {
+        for (int block = 0; block < 20; ++block, ++row) {
+            if (row % 10 == 9) {
+                for (QChar c : QStringLiteral("第一段歌词在这一行 lyrics line"))
+                    text.insertCode(c.unicode(), &song, 0);
+            } else {
+                for (int i = 0; i < 30; ++i)
+                    text.insertCode(0x9000u + static_cast<uint32_t>((row + i) % 40), nullptr, 0);
+            }
+            text.insertCode(GlyphCode::LineEnd, nullptr, 0);
+        }
+        text.relayout();
+    }
+    const int32_t picture = doc.pictures().addBytes(QByteArray(20000, '\x5A'));
+    for (int page = 0; page < pages; ++page) {
+        ScorePart slur = ScorePart::create(955);
+        slur.rect = Box{100, 40 + page * 1188 + 200, 300, 40 + page * 1188 + 240};
+        doc.parts().add(slur);
+        ScorePart title = ScorePart::create(958);
+        title.rect = Box{300, 40 + page * 1188 + 60, 500, 40 + page * 1188 + 100};
+        doc.parts().add(title);
+    }
+    ScorePart image = ScorePart::create(959);
+    image.setPictureKey(picture);
+    doc.parts().add(image);
+    doc.parts().clearSelection();
+    doc.setPageCount(text.pageCount());
+}
+
+struct Score {
+    CMelontaDoc doc;
+    QTemporaryDir dir;
+    QString path;
+    QByteArray record;
+    Score()
+    {
+        fillScore(doc, 100);
+        path = dir.filePath(QStringLiteral("score.mlo"));
+        doc.saveDocument(path);
+        record = doc.recordBytes(ArchiveOwner::Document);
+    }
+};
+
+Score &score()
+{
+    static Score s;
+    return s;
+}
+
+void addScoreCounters(benchmark::State &state)
+{
+    state.counters["cells"] = score().doc.text().cellCount();
+    state.counters["pages"] = score().doc.text().pageCount();
+}
+
+void BM_OpenScore100Pages(benchmark::State &state)
+{
+    Score &s = score();
+    for (auto _ : state) {
+        CMelontaDoc doc;
+        if (!doc.openDocument(s.path))
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(doc.text().cellCount());
+    }
+    addScoreCounters(state);
+    state.counters["file_bytes"] = static_cast<double>(QFileInfo(s.path).size());
+}
+BENCHMARK(BM_OpenScore100Pages)->Unit(benchmark::kMillisecond);
+
+void BM_SaveScore100Pages(benchmark::State &state)
+{
+    Score &s = score();
+    const QString out = s.dir.filePath(QStringLiteral("saved.mlo"));
+    for (auto _ : state) {
+        if (!s.doc.saveDocument(out))
+            state.SkipWithError("save failed");
+    }
+    addScoreCounters(state);
+}
+BENCHMARK(BM_SaveScore100Pages)->Unit(benchmark::kMillisecond);
+
+void BM_LzariCompress(benchmark::State &state)
+{
+    const QByteArray &record = score().record;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Lzari::compress(record));
+    state.SetBytesProcessed(state.iterations() * record.size());
+    state.counters["record_bytes"] = static_cast<double>(record.size());
+    state.counters["ratio"] = double(record.size()) / double(Lzari::compress(record).size());
+}
+BENCHMARK(BM_LzariCompress)->Unit(benchmark::kMillisecond);
+
+void BM_LzariDecompress(benchmark::State &state)
+{
+    const QByteArray &record = score().record;
+    const QByteArray packed = Lzari::pack(record);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Lzari::unpack(packed));
+    // Throughput in decompressed bytes.
+    state.SetBytesProcessed(state.iterations() * record.size());
+}
+BENCHMARK(BM_LzariDecompress)->Unit(benchmark::kMillisecond);
+
+void BM_RecordStep100Pages(benchmark::State &state)
+{
+    CMelontaDoc &doc = score().doc;
+    UndoHistory history(doc);
+    history.initialSnapshot();
+    for (auto _ : state)
+        history.recordStep();
+    state.counters["snapshot_bytes"] = static_cast<double>(doc.recordBytes(ArchiveOwner::NoDocument).size());
+    state.counters["estimate_bytes"] = static_cast<double>(UndoHistory::estimatedSize(doc));
+}
+BENCHMARK(BM_RecordStep100Pages)->Unit(benchmark::kMillisecond);
+
+void BM_UndoRedo100Pages(benchmark::State &state)
+{
+    CMelontaDoc doc;
+    if (!doc.openDocument(score().path))
+        state.SkipWithError("open failed");
+    UndoHistory &history = doc.undoHistory();
+    history.initialSnapshot();
+    doc.text().typeCode(0x9001, nullptr, 0);
+    history.recordStep();
+    for (auto _ : state) {
+        history.undo();
+        history.redo();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_UndoRedo100Pages)->Unit(benchmark::kMillisecond);
+
+// Not a timing: fills all 25 slots and reports the bytes they hold.
+void BM_UndoRingMemory100Pages(benchmark::State &state)
+{
+    CMelontaDoc &doc = score().doc;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        UndoHistory history(doc);
+        history.initialSnapshot();
+        for (int i = 0; i < 30; ++i)
+            history.recordStep();
+        bytes = history.memoryUsage();
+    }
+    state.counters["ring_bytes"] = static_cast<double>(bytes);
+    state.counters["ring_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_UndoRingMemory100Pages)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QDir dir(QCoreApplication::applicationDirPath());
+    for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"})
+        QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(name)));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
