@@ -212,6 +212,11 @@ void CMelontaView::hideCaret()
 void CMelontaView::placeCaret()
 {
     setFocus(Qt::OtherFocusReason);
+    placeCaretAfterResize();
+}
+
+void CMelontaView::placeCaretAfterResize()
+{
     QRect rect = caretDeviceRect();
     if (scrollIntoView(rect))
         rect = caretDeviceRect();

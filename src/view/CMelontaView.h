@@ -76,6 +76,9 @@ public:
 
     // --- caret ---------------------------------------------------------------
     void placeCaret() override;
+    // The same without taking the keyboard focus: tiling or resizing the
+    // frame resizes every view, and only the active one should keep it.
+    void placeCaretAfterResize() override;
     // Hidden until it is next placed (after undo and redo).
     void hideCaret();
     // Caret rectangle in viewport pixels (empty while hidden).

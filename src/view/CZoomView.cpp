@@ -190,7 +190,7 @@ void CZoomView::resizeEvent(QResizeEvent *event)
     updateScrollRanges();
     viewport()->update();
     if (m_updated)
-        placeCaret();
+        placeCaretAfterResize();
 }
 
 void CZoomView::wheelEvent(QWheelEvent *event)

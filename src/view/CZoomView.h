@@ -67,8 +67,10 @@ protected:
     // Draws the view's content; the painter maps document units and is
     // clipped to clip (document units, already enlarged by one unit).
     virtual void drawDocument(QPainter &painter, const melonta::Box &clip) = 0;
-    // Places (and shows) the caret after zooming and resizing.
+    // Places (and shows) the caret after zooming.
     virtual void placeCaret() {}
+    // Places it again after the window was resized.
+    virtual void placeCaretAfterResize() { placeCaret(); }
     // Drawn over the copied buffer each paint (the blinking caret).
     virtual void drawOverlay(QPainter &) {}
     bool isUpdated() const { return m_updated; }
