@@ -153,6 +153,13 @@ TEST_F(ScoreViewTest, durationCommandChangesSelectedNotesAndKeepsTheMode)
     view->runCommand(cmd::ModeEighth);
     EXPECT_TRUE(input.durationPressed(1));
     EXPECT_EQ(input.statusText(), QStringLiteral("八分音符输入模式"));
+    EXPECT_TRUE(view->commandState(cmd::ModeEighth).checked);
+    EXPECT_FALSE(view->commandState(cmd::ModeQuarter).checked);
+
+    // Without a score window the mode simply switches.
+    InputState alone;
+    CMelontaView::runModeCommand(alone, cmd::ModeThirtySecond, nullptr);
+    EXPECT_TRUE(alone.durationPressed(3));
 }
 
 TEST_F(ScoreViewTest, inputMethodCharacterSwitchesToTextInput)
