@@ -535,6 +535,7 @@ void CMainFrame::adoptChild(CChildFrame *child)
         return true;
     });
     connect(child, &CChildFrame::documentChanged, this, &CMainFrame::scheduleUpdate);
+    child->view()->setContextMenu(m_contextMenu);
     connect(child->view(), &CMelontaView::caretStatusChanged, this, [this, child](const QString &text) {
         if (child == activeChild())
             m_panes[PaneCaret]->setText(text);

@@ -67,6 +67,8 @@ public:
     bool showsScoreMenus() const { return m_scoreMenus; }
     // Top-level menu titles currently in the menu bar.
     QStringList menuTitles() const;
+    // The context menu every score view shows on a right click.
+    QMenu *viewContextMenu() const { return m_contextMenu; }
 
     // --- status bar -----------------------------------------------------------
     QString statusPaneText(int pane) const;
@@ -157,6 +159,7 @@ private:
     QList<QMenu *> m_noScoreMenus;
     QList<QMenu *> m_scoreMenuList;
     QMenu *m_windowMenu = nullptr;
+    QMenu *m_contextMenu = nullptr;
     QList<QMenu *> m_recentMenus;  // the File menus that list recent files
     bool m_scoreMenus = false;
     QToolBar *m_mainBar = nullptr;

@@ -216,6 +216,14 @@ void CMainFrame::createMenus()
     add(scoreHelp, {cmd::HelpManual, cmd::HelpDownload, cmd::SampleDownload, 0, cmd::AppAbout});
     m_scoreMenuList = {scoreFile, edit, format, tools, scoreView, m_windowMenu, scoreHelp};
 
+    // Menu 130: the score view's context menu, commands routed like the menus'.
+    m_contextMenu = menu(QStringLiteral("视图"));
+    m_contextMenu->setObjectName(QStringLiteral("viewContextMenu"));
+    add(m_contextMenu, {cmd::EditUndo, cmd::EditRedo, 0, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, cmd::EditDelete,
+                        0, cmd::ModeText, cmd::ModeQuarter, cmd::ModeEighth, cmd::ModeSixteenth,
+                        cmd::ModeThirtySecond, cmd::CodeInput, 0, cmd::AlignLeft, cmd::AlignDistributed, 0,
+                        cmd::PartProperties, cmd::ParagraphProperties});
+
     rebuildRecentFiles();
     showMenuSet(false);
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
@@ -442,6 +443,21 @@ TEST_F(MainWindowTest, helpCommandsOpenTheManualAndProjectPages)
     EXPECT_EQ(QFileInfo(opened[0].toLocalFile()).fileName(), QStringLiteral("manual.md"));
     EXPECT_EQ(opened[1], CMainFrame::helpPageUrl());
     EXPECT_EQ(opened[2], CMainFrame::samplePageUrl());
+}
+
+TEST_F(MainWindowTest, viewContextMenuOffersEditingAndInputModes)
+{
+    QMenu *menu = frame->viewContextMenu();
+    ASSERT_NE(menu, nullptr);
+    QList<int> ids;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            ids << a->data().toInt();
+    for (int id : {cmd::EditUndo, cmd::EditRedo, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, cmd::EditDelete,
+                   cmd::ModeText, cmd::ModeQuarter, cmd::ModeThirtySecond, cmd::CodeInput, cmd::AlignLeft,
+                   cmd::AlignDistributed, cmd::PartProperties, cmd::ParagraphProperties})
+        EXPECT_TRUE(ids.contains(id)) << id;
+    EXPECT_FALSE(ids.contains(cmd::ModeSixtyFourth)) << "toolbar only";
 }
 
 TEST_F(MainWindowTest, symbolPaletteDockHasItsTenPages)
