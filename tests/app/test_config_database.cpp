@@ -6,7 +6,9 @@
 #include "app/CppSQLite3.h"
 
 #include <QFileInfo>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 using namespace melonta;
 using melonta::testing::RecordingSink;
@@ -276,6 +278,25 @@ TEST(ConfigDatabase, missingFileReportsEachFailedOperationOnceAndAnswersDefaults
     EXPECT_EQ(sink.count(writeError), 3);
     EXPECT_EQ(sink.messages.size(), 8);
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(ConfigDatabase, operationsWaitForALockHeldByAnotherConnection)
+{
+    TempSettingsDatabase temp;
+    CppSQLite3DB other;
+    other.open(temp.path);
+    other.runStatement(QStringLiteral("begin exclusive"));
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.runStatement(QStringLiteral("commit"));
+    });
+    RecordingSink sink;
+    ConfigDatabase db(temp.path);
+    const bool written = db.writeInt(kSection, QStringLiteral("GridSize"), 6);
+    release.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(db.readInt(kSection, QStringLiteral("GridSize"), 5), 6);
+    EXPECT_TRUE(sink.messages.isEmpty());
 }
 
 TEST(ConfigDatabase, missingTableIsAReadError)
