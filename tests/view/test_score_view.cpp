@@ -201,6 +201,23 @@ TEST_F(ScoreViewTest, zoomLimits)
     EXPECT_FLOAT_EQ(view->zoom(), 1.0f);
     view->setZoom(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(view->zoom(), 0.2f);
+
+    // Ctrl+wheel zooms: in for a positive delta, out otherwise.
+    view->runCommand(cmd::ZoomRestore);
+    const auto wheel = [this](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(100, 100), view->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(view->zoom(), 1.1f);
+    wheel(0, Qt::ControlModifier);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(view->zoom(), 0.9f);
+    const int scrollBefore = view->verticalScrollBar()->value();
+    wheel(-120, Qt::NoModifier);
+    EXPECT_FLOAT_EQ(view->zoom(), 0.9f);
+    EXPECT_GT(view->verticalScrollBar()->value(), scrollBefore);
 }
 
 TEST_F(ScoreViewTest, caretIsTwoUnitsWide)
