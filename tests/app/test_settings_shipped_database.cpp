@@ -63,3 +63,28 @@ TEST_F(ShippedDatabase, everythingLoadsWithoutErrors)
 }
 
 } // namespace
+
+namespace {
+
+// A database cut short (a broken copy, a full disk) gives read and write
+// error messages and defaults, never a crash.
+TEST_F(ShippedDatabase, truncatedCopyRunsOnDefaults)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() / 3));
+    RecordingSink sink;
+    ConfigDatabase db(path);
+    AppSettings settings(db);
+    settings.load();
+    GlyphTables tables;
+    loadGlyphTables(tables, db, unicodeIni);
+    KeyTranslationTable keys;
+    loadKeyboardMap(keys, db);
+    EXPECT_GT(sink.messages.size(), 0);
+    for (const QString &message : sink.messages)
+        EXPECT_TRUE(message == ConfigDatabase::readErrorMessage() || message == ConfigDatabase::writeErrorMessage())
+            << message.toStdString();
+    EXPECT_EQ(settings.gridSize(), 5);
+}
+
+} // namespace
