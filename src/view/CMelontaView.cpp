@@ -1,7 +1,6 @@
 #include "view/CMelontaView.h"
 
 #include "app/CommandIds.h"
-#include "document/Colour.h"
 #include "document/ScoreText.h"
 #include "document/TextRenderer.h"
 #include "document/TextServices.h"
@@ -9,12 +8,10 @@
 #include "input/KeyTranslation.h"
 #include "parts/NoteAnchoring.h"
 #include "parts/PartList.h"
-#include "parts/PartRenderer.h"
-#include "parts/PartStyle.h"
 #include "score/CMelontaDoc.h"
 #include "score/UndoHistory.h"
+#include "view/ScoreDrawing.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -31,8 +28,6 @@ ViewOptions &sharedOptions()
     static ViewOptions options;
     return options;
 }
-
-const QColor kFurnitureColour(0xC8, 0xC8, 0xC8);
 
 } // namespace
 
@@ -253,58 +248,17 @@ void CMelontaView::drawOverlay(QPainter &painter)
 
 void CMelontaView::drawDocument(QPainter &painter, const melonta::Box &clip)
 {
-    const int pageWidth = m_document->pageWidth();
-    const int pageHeight = m_document->pageHeight();
-    const int pageCount = m_document->pageCount();
-
-    PartDrawContext context;
-    context.device = DeviceKind::Screen;
-    context.pictures = &m_document->pictures();
-    context.pageHeight = pageHeight;
-    context.totalHeight = kPageOrigin + pageHeight * pageCount;
-    context.clip = clip;
-    context.handleSize = 4.0 / std::max(0.01, scale());
-    const PartRenderer parts(context);
-    parts.drawList(painter, m_document->parts(), PartStyle::BackLayer);
-
-    const melonta::Box margins = m_document->margins();
     const ViewOptions &opts = options();
-    QPen dotted(kFurnitureColour, 0, Qt::DotLine);
-    QPen separator(Qt::black, 0);
-    const int e = pageWidth + kPageOrigin;
-    for (int i = 1; i <= pageCount; ++i) {
-        const int y0 = kPageOrigin + pageHeight * (i - 1);
-        if (y0 > clip.bottom || y0 + pageHeight < clip.top)
-            continue;
-        const int ml = margins.left, mt = margins.top, mr = margins.right, mb = margins.bottom;
-        const int P = pageHeight;
-        painter.setPen(dotted);
-        if (opts.showDiv) {
-            painter.drawLine(ml + 20, y0, ml + 20, y0 + mt);
-            painter.drawLine(ml + 20, y0 + mt, 20, y0 + mt);
-            painter.drawLine(e - mr, y0, e - mr, y0 + mt);
-            painter.drawLine(e - mr, y0 + mt, e, y0 + mt);
-            painter.drawLine(ml + 20, y0 + P, ml + 20, y0 + P - mb);
-            painter.drawLine(ml + 20, y0 + P - mb, 20, y0 + P - mb);
-            painter.drawLine(e - mr, y0 + P, e - mr, y0 + P - mb);
-            painter.drawLine(e - mr, y0 + P - mb, e, y0 + P - mb);
-        }
-        const int step = opts.gridSize * 4;
-        if (opts.showGrid && step > 0) {
-            for (int x = ml + 20; x <= e - mr; x += step)
-                painter.drawLine(x, y0 + mt, x, y0 + P - mb);
-            for (int y = y0 + mt; y <= y0 + P - mb; y += step)
-                painter.drawLine(ml + 20, y, e - mr, y);
-        }
-        painter.setPen(separator);
-        painter.drawLine(20, 20 + P * i, e, 20 + P * i);
-    }
+    ScoreDrawingOptions drawing;
+    drawing.device = DeviceKind::Screen;
+    drawing.showDiv = opts.showDiv;
+    drawing.showGrid = opts.showGrid;
+    drawing.gridSize = opts.gridSize;
+    drawing.handleSize = 4.0 / std::max(0.01, scale()); // four pixels at any zoom
+    drawScore(painter, *m_document, clip, drawing, m_textRenderer);
 
+    // The sounding notes, highlighted again over the rebuilt picture.
     const ScoreText &text = m_document->text();
-    m_textRenderer.drawText(painter, text, clip, DeviceKind::Screen);
-
-    parts.drawList(painter, m_document->parts(), PartStyle::FrontLayer);
-
     for (int index : m_playHighlights)
         if (index >= 0 && index < text.cellCount())
             TextRenderer::highlightBox(painter, text.cell(index).box);
