@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace melonta;
 
@@ -69,6 +70,23 @@ void loadSettings(benchmark::State &state)
     }
 }
 BENCHMARK(loadSettings)->Unit(benchmark::kMillisecond);
+
+// The very first start also writes the 35 remembered anchor modes.
+void loadSettingsFirstStart(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto temp = std::make_unique<TempDatabase>();
+        ConfigDatabase db(temp->path);
+        state.ResumeTiming();
+        AppSettings settings(db);
+        settings.load();
+        state.PauseTiming();
+        temp.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(loadSettingsFirstStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void loadShippedGlyphTables(benchmark::State &state)
 {
