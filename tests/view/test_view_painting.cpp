@@ -1,5 +1,9 @@
 #include "ViewTestSupport.h"
 
+#include "document/TextRenderer.h"
+#include "view/ScoreDrawing.h"
+
+#include <QPainter>
 #include <QTest>
 
 using namespace melonta;
@@ -104,4 +108,28 @@ TEST_F(ViewPaintingTest, playHighlightIsRedrawnWithThePicture)
     view->setPlayHighlight(16, 0);
     view->setPlayHighlight(0, 999);
     EXPECT_EQ(render(), plain);
+}
+
+TEST_F(ViewPaintingTest, printingDrawsNoPageFurniture)
+{
+    const auto drawn = [this](DeviceKind device) {
+        QImage image(880, 1228, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ScoreDrawingOptions options;
+        options.device = device;
+        options.showDiv = true;
+        options.showGrid = true;
+        TextRenderer renderer;
+        drawScore(painter, *document, Box{0, 0, 880, 1228}, options, renderer);
+        painter.end();
+        int furniture = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(0xC8, 0xC8, 0xC8) || image.pixelColor(x, y) == QColor(Qt::black))
+                    ++furniture;
+        return furniture;
+    };
+    EXPECT_GT(drawn(DeviceKind::Screen), 1000);
+    EXPECT_EQ(drawn(DeviceKind::Printer), 0);
 }
