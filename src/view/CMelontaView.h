@@ -10,13 +10,12 @@
 #include "document/TextRenderer.h"
 #include "view/CZoomView.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <array>
 #include <cstdint>
-
-#include <QMenu>
 
 namespace melonta {
 
@@ -150,7 +149,7 @@ private:
     bool m_handMode = false;
     bool m_handDragging = false;
     QPoint m_dragPoint;
-    std::array<int, kHighlightSlots> m_anchorHighlights;
+    std::array<int, kHighlightSlots> m_anchorHighlights; // cells a dragged part would join
     std::array<int, kHighlightSlots> m_playHighlights;
     QRect m_caretRect;
     bool m_caretShown = false;   // placed and not hidden
