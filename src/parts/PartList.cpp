@@ -53,10 +53,8 @@ int PartList::addFlat(const QByteArray &records, int n)
         ScorePart &added = *m_parts.back();
         // Records are made from selected parts; one that does not say so
         // (foreign data) is added unselected so the selection stays exact.
-        if (added.isSelected()) {
-            added.style |= PartStyle::SelectedBits;
+        if (added.isSelected())
             m_selection.push_back(&added);
-        }
     }
     return n;
 }
