@@ -25,7 +25,7 @@ void drawArea(QPainter &painter, const PageSource &source, const Box &area)
     painter.fillRect(area.toQRectF(), Qt::white);
 
     PartDrawContext context;
-    context.device = DeviceKind::Export;
+    context.device = source.device == DeviceKind::Screen ? DeviceKind::Export : source.device;
     context.pictures = source.pictures;
     context.pageHeight = source.pageHeight;
     context.totalHeight = static_cast<int32_t>(
@@ -37,7 +37,7 @@ void drawArea(QPainter &painter, const PageSource &source, const Box &area)
         parts.drawList(painter, *source.parts, PartStyle::BackLayer);
     if (source.text) {
         TextRenderer text;
-        text.drawText(painter, *source.text, area, DeviceKind::Export);
+        text.drawText(painter, *source.text, area, context.device);
     }
     if (source.parts)
         parts.drawList(painter, *source.parts, PartStyle::FrontLayer);

@@ -4,6 +4,8 @@
 // editing marks. Takes the pieces of a document rather than the document,
 // so the headless export and the GUI share it.
 
+#include "document/DeviceKind.h"
+
 #include <QImage>
 #include <cstdint>
 
@@ -22,6 +24,9 @@ struct PageSource {
     int32_t pageWidth = 840;
     int32_t pageHeight = 1188;
     int32_t pageCount = 1;
+    // Export for images and copies; printing passes Printer. Neither shows
+    // selection frames or other editing marks.
+    DeviceKind device = DeviceKind::Export;
 };
 
 class PageRenderer {
