@@ -50,8 +50,8 @@ constexpr int32_t ThinTupletArch = 36744;
 constexpr int32_t ThinArch = 36745;
 constexpr int32_t ThinRising = 36746;
 constexpr int32_t ThinFalling = 36747;
-constexpr int32_t ChordVertical = 36752;
-constexpr int32_t ChordRow = 36753;
+constexpr int32_t StackedNotes = 36752;
+constexpr int32_t NoteRow = 36753;
 constexpr int32_t VerticalText = 36754;
 constexpr int32_t PlainText = 36755;
 } // namespace PartKind
