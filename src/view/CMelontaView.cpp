@@ -88,7 +88,10 @@ void CMelontaView::checkPageCount(int textPageCount)
 
 void CMelontaView::finishEdit(int textPageCount, bool recordStep)
 {
-    NoteAnchoring::followCells(m_document->parts(), m_document->text());
+    // Indexing the cells for the parts costs a pass over the whole text;
+    // a score without parts has nothing to move.
+    if (m_document->parts().count() > 0)
+        NoteAnchoring::followCells(m_document->parts(), m_document->text());
     checkPageCount(textPageCount);
     placeCaret();
     viewport()->update();
