@@ -242,6 +242,12 @@ TEST_F(ScoreViewTest, textFlowingOntoASecondPageGrowsTheScrollRange)
     EXPECT_EQ(view->verticalScrollBar()->maximum(), oneRange + 1663);
     // The caret was scrolled into view.
     EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect()));
+
+    // Undoing the last line end takes the document back to one page.
+    view->runCommand(cmd::EditUndo);
+    EXPECT_EQ(document->pageCount(), 1);
+    EXPECT_EQ(view->documentSize(), QSize(880, 1228));
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), oneRange);
 }
 
 TEST_F(ScoreViewTest, firstClickArmsThenClicksPlaceTheCaret)
