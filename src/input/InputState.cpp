@@ -85,6 +85,7 @@ void InputState::setPendingKind(uint16_t kind, bool keepArmed)
 {
     m_pendingKind = kind;
     m_keepArmed = kind != 0 && keepArmed;
+    emit changed();
 }
 
 void InputState::setStatusText(const QString &text)

@@ -45,7 +45,10 @@ CMelontaView::CMelontaView(CMelontaDoc *document, QWidget *parent, InputState *i
         m_caretVisible = !m_caretVisible;
         viewport()->update(m_caretRect);
     });
-    connect(m_input, &InputState::changed, this, &CMelontaView::updateInputMethod);
+    connect(m_input, &InputState::changed, this, [this] {
+        updateInputMethod();
+        updateCursor(); // a pending palette symbol shows the cross
+    });
     updateInputMethod();
 }
 

@@ -405,3 +405,16 @@ TEST_F(ScoreViewTest, chordsTypeNoControlCodes)
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(codeWords(), (std::vector<uint32_t>{10, 13, kLineEnd}));
 }
+
+TEST_F(ScoreViewTest, pendingPaletteSymbolShowsTheCrossAndEndsHandMode)
+{
+    view->setHandMode(true);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::OpenHandCursor);
+    input.setPendingKind(0x8F21);
+    EXPECT_FALSE(view->handMode());
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::CrossCursor);
+    // The right button drops the pending symbol.
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(100, 100));
+    EXPECT_EQ(input.pendingKind(), 0);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
