@@ -149,6 +149,16 @@ void BM_RecordStep100Pages(benchmark::State &state)
 }
 BENCHMARK(BM_RecordStep100Pages)->Unit(benchmark::kMillisecond);
 
+// The record alone, written into a fresh buffer: the part of a step that
+// does not depend on how slots are kept.
+void BM_WriteSnapshotRecord100Pages(benchmark::State &state)
+{
+    const CMelontaDoc &doc = score().doc;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.recordBytes(ArchiveOwner::NoDocument));
+}
+BENCHMARK(BM_WriteSnapshotRecord100Pages)->Unit(benchmark::kMillisecond);
+
 void BM_UndoRedo100Pages(benchmark::State &state)
 {
     CMelontaDoc doc;

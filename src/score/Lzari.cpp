@@ -3,6 +3,8 @@
 #include "document/ByteOrder.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 namespace melonta {
@@ -185,6 +187,35 @@ private:
             m_dad[static_cast<size_t>(i)] = NIL;
     }
 
+    // The length of the common prefix of a and b within the look-ahead,
+    // checking from their second byte (the first is equal by construction),
+    // and in *cmp the difference of the first bytes that differ (0 if none).
+    // Eight bytes at a time: repetitive records make these prefixes long.
+    static int compareFrom1(const uint8_t *a, const uint8_t *b, int *cmp)
+    {
+        int i = 1;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= F; i += 8) {
+                uint64_t x;
+                uint64_t y;
+                std::memcpy(&x, a + i, 8);
+                std::memcpy(&y, b + i, 8);
+                if (x != y) {
+                    i += std::countr_zero(x ^ y) / 8;
+                    *cmp = a[i] - b[i];
+                    return i;
+                }
+            }
+        }
+        for (; i < F; ++i) {
+            *cmp = a[i] - b[i];
+            if (*cmp != 0)
+                return i;
+        }
+        *cmp = 0;
+        return F;
+    }
+
     // Inserts the string at r into the tree and finds the longest match
     // (the nearest one among equally long matches).
     void insertNode(int r)
@@ -212,12 +243,7 @@ private:
                     return;
                 }
             }
-            int i = 1;
-            for (; i < F; ++i) {
-                cmp = key[i] - m_text[static_cast<size_t>(p + i)];
-                if (cmp != 0)
-                    break;
-            }
+            const int i = compareFrom1(key, &m_text[static_cast<size_t>(p)], &cmp);
             if (i > THRESHOLD) {
                 if (i > m_matchLength) {
                     m_matchPosition = (r - p) & (N - 1);
