@@ -16,16 +16,21 @@ std::optional<LockKeys> LockKeyState::query()
     if (!display)
         return std::nullopt;
     // Indicators by name, since their bit positions differ between keyboards.
+    // The names are looked up once per display (one round trip each).
+    static Display *knownDisplay = nullptr;
+    static Atom atoms[3] = {None, None, None};
+    if (knownDisplay != display) {
+        knownDisplay = display;
+        const char *names[3] = {"Caps Lock", "Num Lock", "Scroll Lock"};
+        for (int i = 0; i < 3; ++i)
+            atoms[i] = XInternAtom(display, names[i], True);
+    }
+    bool LockKeys::*const flags[3] = {&LockKeys::caps, &LockKeys::num, &LockKeys::scroll};
     LockKeys keys;
-    const struct {
-        const char *name;
-        bool LockKeys::*flag;
-    } indicators[] = {{"Caps Lock", &LockKeys::caps}, {"Num Lock", &LockKeys::num}, {"Scroll Lock", &LockKeys::scroll}};
-    for (const auto &indicator : indicators) {
-        const Atom atom = XInternAtom(display, indicator.name, True);
+    for (int i = 0; i < 3; ++i) {
         Bool on = False;
-        if (atom != None && XkbGetNamedIndicator(display, atom, nullptr, &on, nullptr, nullptr))
-            keys.*indicator.flag = on;
+        if (atoms[i] != None && XkbGetNamedIndicator(display, atoms[i], nullptr, &on, nullptr, nullptr))
+            keys.*flags[i] = on;
     }
     return keys;
 #else
