@@ -61,7 +61,7 @@ unset QT_QPA_PLATFORM
 app_pid=$!
 
 # Wait for the main window, then for the splash to close by itself.
-if ! xdotool search --sync --onlyvisible --name '^Melonta' >/dev/null 2>&1; then
+if ! timeout 30 xdotool search --sync --onlyvisible --name '^Melonta' >/dev/null 2>&1; then
   echo "the main window did not appear"; cat "$work/melonta.log"; exit 1
 fi
 sleep 2.5
@@ -94,7 +94,7 @@ echo "notes drawn"
 # instance keeps running.
 "$binary" >"$work/second.log" 2>&1 &
 second_pid=$!
-message=$(xdotool search --sync --onlyvisible --name '^Melonta$' 2>/dev/null | head -n1 || true)
+message=$(timeout 20 xdotool search --sync --onlyvisible --name '^Melonta$' 2>/dev/null | head -n1 || true)
 if [ -z "$message" ]; then
   echo "the second start showed no message"; kill "$second_pid" 2>/dev/null; exit 1
 fi
