@@ -401,10 +401,11 @@ public:
 
     QByteArray run(uint32_t length)
     {
-        QByteArray out;
         // Grow with the output instead of trusting the stated length: a
         // stream that ends early is caught long before a large claim is met.
-        out.reserve(static_cast<qsizetype>(std::min<uint64_t>(length, uint64_t(m_size) * 64 + 4096)));
+        uint64_t capacity = std::min<uint64_t>(length, uint64_t(m_size) * 64 + 4096);
+        QByteArray out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
+        auto *dst = reinterpret_cast<uint8_t *>(out.data());
 
         for (int i = 0; i < 17; ++i)
             m_value = 2 * m_value + getBit();
@@ -413,12 +414,16 @@ public:
         int r = N - F;
         uint64_t count = 0;
         while (count < length) {
+            if (capacity - count < static_cast<uint64_t>(F)) {
+                capacity = std::min<uint64_t>(length, std::max<uint64_t>(capacity * 2, count + F));
+                out.resize(static_cast<qsizetype>(capacity));
+                dst = reinterpret_cast<uint8_t *>(out.data());
+            }
             const int c = decodeChar();
             if (c < 256) {
-                out.append(static_cast<char>(c));
+                dst[count++] = static_cast<uint8_t>(c);
                 ring[static_cast<size_t>(r)] = static_cast<uint8_t>(c);
                 r = (r + 1) & (N - 1);
-                ++count;
             } else {
                 const int from = (r - decodePosition() - 1) & (N - 1);
                 const int matchLength = c - 255 + THRESHOLD;
@@ -428,11 +433,10 @@ public:
                                          + std::to_string(length) + " bytes");
                 for (int k = 0; k < matchLength; ++k) {
                     const uint8_t b = ring[static_cast<size_t>((from + k) & (N - 1))];
-                    out.append(static_cast<char>(b));
+                    dst[count++] = b;
                     ring[static_cast<size_t>(r)] = b;
                     r = (r + 1) & (N - 1);
                 }
-                count += static_cast<uint64_t>(matchLength);
             }
             if (m_bitsPastEnd > kMaxBitsPastEnd)
                 throw LzariError(LzariError::Kind::Truncated,
@@ -443,6 +447,7 @@ public:
             throw LzariError(LzariError::Kind::LengthMismatch,
                              "compressed data continues after the stated length of "
                                  + std::to_string(length) + " bytes");
+        out.truncate(static_cast<qsizetype>(count));
         return out;
     }
 
