@@ -445,6 +445,22 @@ TEST_F(MainWindowTest, helpCommandsOpenTheManualAndProjectPages)
     EXPECT_EQ(opened[2], CMainFrame::samplePageUrl());
 }
 
+TEST_F(MainWindowTest, everyToolbarButtonHasAPicture)
+{
+    for (QToolBar *bar : {frame->mainToolBar(), frame->partToolBar(), frame->formatToolBar()}) {
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator() || !a->data().isValid())
+                continue;
+            const QImage picture = a->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+            int inked = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    inked += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
+            EXPECT_GT(inked, 10) << "blank picture for command " << a->data().toInt();
+        }
+    }
+}
+
 TEST_F(MainWindowTest, viewContextMenuOffersEditingAndInputModes)
 {
     QMenu *menu = frame->viewContextMenu();
