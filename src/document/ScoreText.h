@@ -54,6 +54,8 @@ public:
     ~ScoreText();
     ScoreText(const ScoreText &) = delete;
     ScoreText &operator=(const ScoreText &) = delete;
+    // Replaces the whole content, e.g. with one read completely from a record.
+    ScoreText &operator=(ScoreText &&) noexcept = default;
 
     // --- cells -------------------------------------------------------------
     int cellCount() const { return static_cast<int>(m_cells.size()); }

@@ -21,6 +21,8 @@ public:
     PartList() = default;
     PartList(const PartList &) = delete;
     PartList &operator=(const PartList &) = delete;
+    // Replaces the whole content, e.g. with one read completely from a record.
+    PartList &operator=(PartList &&) noexcept = default;
 
     int count() const { return static_cast<int>(m_parts.size()); }
     ScorePart &at(int index) { return *m_parts[static_cast<size_t>(index)]; }

@@ -154,31 +154,25 @@ void CMelontaDoc::applyHeader(const Header &h, bool fromFile)
 void CMelontaDoc::readRecord(const QByteArray &record, ArchiveOwner owner)
 {
     const bool fromFile = owner == ArchiveOwner::Document;
-
-    // First into fresh objects: any error leaves the document untouched.
-    {
-        ArchiveReader archive(record, owner);
-        const Header h = readHeader(archive);
-        ScoreText text;
-        text.readRecord(archive, h.version);
-        PartList parts;
-        parts.readRecord(archive, h.version);
-        if (h.version >= DocumentVersion::PictureStore) {
-            PictureStore pictures;
-            pictures.readRecord(archive);
-        }
-    }
-
-    // The same bytes read again cannot fail; reading in place keeps the
-    // text, list and store objects that views refer to.
     ArchiveReader archive(record, owner);
     const Header h = readHeader(archive);
-    m_text->readRecord(archive, h.version);
-    m_parts->readRecord(archive, h.version);
+
+    // Text and parts are read into fresh objects and taken over only when
+    // the whole record has been read, so any error leaves the document as
+    // it was. The picture store comes last and its reader already keeps the
+    // store unchanged on error.
+    ScoreText text;
+    text.readRecord(archive, h.version);
+    PartList parts;
+    parts.readRecord(archive, h.version);
     if (h.version >= DocumentVersion::PictureStore)
         m_pictures->readRecord(archive);
     else if (fromFile)
         m_pictures->clear(); // such files have no pictures
+
+    // Moved into the existing objects, which views refer to.
+    *m_text = std::move(text);
+    *m_parts = std::move(parts);
     applyHeader(h, fromFile);
 }
 
