@@ -4,6 +4,8 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace melonta {
@@ -122,32 +124,34 @@ LogFont ArchiveReader::readLogFont()
     return font;
 }
 
-void ArchiveWriter::writeUInt8(uint8_t v) { m_buffer.append(static_cast<char>(v)); }
+namespace {
 
-void ArchiveWriter::writeUInt16(uint16_t v)
+// Makes room for n more bytes at the end and returns where they go. Growing
+// the capacity geometrically and writing in place keeps the many small
+// fields of a large record cheap (undo snapshots write one per edit).
+uint8_t *appendSpace(QByteArray &buffer, qsizetype n)
 {
-    uint8_t b[2];
-    putLE(b, v);
-    m_buffer.append(reinterpret_cast<const char *>(b), 2);
+    const qsizetype at = buffer.size();
+    if (buffer.capacity() - at < n)
+        buffer.reserve(std::max(2 * buffer.capacity(), at + n));
+    buffer.resize(at + n);
+    return reinterpret_cast<uint8_t *>(buffer.data()) + at;
 }
 
-void ArchiveWriter::writeUInt32(uint32_t v)
-{
-    uint8_t b[4];
-    putLE(b, v);
-    m_buffer.append(reinterpret_cast<const char *>(b), 4);
-}
+} // namespace
 
-void ArchiveWriter::writeFloat(float v)
-{
-    uint8_t b[4];
-    putLE(b, v);
-    m_buffer.append(reinterpret_cast<const char *>(b), 4);
-}
+void ArchiveWriter::writeUInt8(uint8_t v) { *appendSpace(m_buffer, 1) = v; }
+
+void ArchiveWriter::writeUInt16(uint16_t v) { putLE(appendSpace(m_buffer, 2), v); }
+
+void ArchiveWriter::writeUInt32(uint32_t v) { putLE(appendSpace(m_buffer, 4), v); }
+
+void ArchiveWriter::writeFloat(float v) { putLE(appendSpace(m_buffer, 4), v); }
 
 void ArchiveWriter::writeBytes(const void *data, qsizetype n)
 {
-    m_buffer.append(static_cast<const char *>(data), n);
+    if (n > 0)
+        std::memcpy(appendSpace(m_buffer, n), data, static_cast<size_t>(n));
 }
 
 void ArchiveWriter::writeString(const QString &s)
@@ -165,9 +169,7 @@ void ArchiveWriter::writeString(const QString &s)
         writeUInt16(0xFFFF);
         writeUInt32(static_cast<uint32_t>(length));
     }
-    const qsizetype start = m_buffer.size();
-    m_buffer.resize(start + 2 * length);
-    auto *out = reinterpret_cast<uint8_t *>(m_buffer.data() + start);
+    uint8_t *out = appendSpace(m_buffer, 2 * length);
     for (qsizetype i = 0; i < length; ++i)
         putLE<uint16_t>(out + 2 * i, s.at(i).unicode());
 }
