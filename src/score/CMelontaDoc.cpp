@@ -176,6 +176,25 @@ void CMelontaDoc::readRecord(const QByteArray &record, ArchiveOwner owner)
     applyHeader(h, fromFile);
 }
 
+QString CMelontaDoc::wordCountReport() const
+{
+    int visible = 0;
+    for (int i = 0; i < m_text->cellCount(); ++i) {
+        const uint16_t glyph = m_text->cell(i).glyph();
+        if (glyph != GlyphCode::LineEnd && glyph != GlyphCode::Space)
+            ++visible;
+    }
+    return QStringLiteral("----------统计结果----------\r\n\r\n"
+                          "字符数(所有)：\t\t%1\t\t\r\n"
+                          "字符数(不计回车空格)：\t%2\t\t\r\n"
+                          "部件数(所有)：\t\t%3\r\n"
+                          "简谱页数：\t\t%4")
+        .arg(m_text->cellCount())
+        .arg(visible)
+        .arg(m_parts->count())
+        .arg(m_pageCount);
+}
+
 // --- file ------------------------------------------------------------------------
 
 FileResult CMelontaDoc::openDocument(const QString &path)

@@ -102,6 +102,10 @@ public:
 
     QString path() const { return m_path; }
 
+    // The text of the word count message: all cells (the closing line end
+    // included), cells other than line ends (13) and spaces, parts, pages.
+    QString wordCountReport() const;
+
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
 

@@ -373,3 +373,24 @@ TEST_F(ScoreDocument, saveIntoAReadOnlyFolderFailsAndKeepsTheFile)
     EXPECT_FALSE(r);
     EXPECT_EQ(readFile(file("ro.mlo")), previous);
 }
+
+TEST_F(ScoreDocument, wordCountCountsCellsWithoutLineEndsAndSpacesPartsAndPages)
+{
+    CMelontaDoc doc;
+    const QString empty = QStringLiteral("----------统计结果----------\r\n\r\n"
+                                         "字符数(所有)：\t\t1\t\t\r\n"
+                                         "字符数(不计回车空格)：\t0\t\t\r\n"
+                                         "部件数(所有)：\t\t0\r\n"
+                                         "简谱页数：\t\t1");
+    EXPECT_EQ(doc.wordCountReport(), empty);
+
+    // Two glyphs, a space, a line end and a distributed line end (which
+    // counts as a character), and one part.
+    for (uint32_t code : {0x4E01u, 32u, 0x4E02u, 13u, 10u})
+        doc.text().insertCode(code, nullptr, 0);
+    doc.parts().add(ScorePart::create(958));
+    const QString report = doc.wordCountReport();
+    EXPECT_TRUE(report.contains(QStringLiteral("字符数(所有)：\t\t6\t\t\r\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("字符数(不计回车空格)：\t3\t\t\r\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("部件数(所有)：\t\t1\r\n")));
+}
