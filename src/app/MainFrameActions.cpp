@@ -130,9 +130,9 @@ void CMainFrame::createActions()
     addAction(cmd::ViewFormatBar, QStringLiteral("字体工具栏(&F)"), QStringLiteral("显示或隐藏字体工具栏\n字体工具栏"), {}, true);
     addAction(cmd::ViewSymbolBar, QStringLiteral("符号工具栏(&S)"), QStringLiteral("显示或隐藏符号工具栏\n符号工具栏"), {}, true);
     addAction(cmd::ViewStatusBar, QStringLiteral("状态栏(&S)"), QStringLiteral("显示或隐藏状态栏\n显隐状态栏"), {}, true);
-    addAction(cmd::ZoomIn, QStringLiteral("放大显示"), QStringLiteral("放大显示\n放大"), {Q(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)});
-    addAction(cmd::ZoomOut, QStringLiteral("缩小显示"), QStringLiteral("缩小显示\n缩小"), {Q(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)});
-    addAction(cmd::ZoomRestore, QStringLiteral("还原显示"), QStringLiteral("按原始大小显示\n还原"), {Q(Qt::CTRL | Qt::KeypadModifier | Qt::Key_0)});
+    addAction(cmd::ZoomIn, QStringLiteral("放大显示"), QStringLiteral("放大显示\n放大"), {Q(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
+    addAction(cmd::ZoomOut, QStringLiteral("缩小显示"), QStringLiteral("缩小显示\n缩小"), {Q(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
+    addAction(cmd::ZoomRestore, QStringLiteral("还原显示"), QStringLiteral("按原始大小显示\n还原"), {Q(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))});
     addAction(cmd::HandMode, QStringLiteral("手形工具"), QStringLiteral("用鼠标拖动页面\n手形工具"), {}, true);
 
     // Tools and playback
