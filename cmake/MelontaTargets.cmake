@@ -22,7 +22,8 @@ endfunction()
 # melonta_test_suite(NAME [LINKS targets...]): one GoogleTest executable per
 # test file (tests/<folder>/test_<topic>.cpp becomes test_<folder>_<topic>),
 # so a suite can be built and run on its own. CTest runs them on Qt's
-# offscreen platform with the generated data beside the program.
+# offscreen platform with the freshly generated notation data (never the
+# copy beside the program, which running the editor writes settings into).
 function(melonta_test_suite name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
@@ -35,10 +36,10 @@ function(melonta_test_suite name)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} melonta_testsupport GTest::gtest)
     target_compile_definitions(${target} PRIVATE
       MELONTA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-      MELONTA_BIN_DIR="${MELONTA_DATA_OUTPUT_DIR}")
+      MELONTA_GENERATED_DATA_DIR="${MELONTA_GENERATED_DATA_DIR}")
     add_test(NAME ${name}.${topic} COMMAND ${target})
     set_tests_properties(${name}.${topic} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MELONTA_DATA_DIR=${MELONTA_DATA_OUTPUT_DIR}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MELONTA_DATA_DIR=${MELONTA_GENERATED_DATA_DIR}"
       TIMEOUT 600)
   endforeach()
 endfunction()

@@ -43,7 +43,7 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(dataDir.isValid());
-        const QDir bin(QStringLiteral(MELONTA_BIN_DIR));
+        const QDir bin(QStringLiteral(MELONTA_GENERATED_DATA_DIR));
         for (const char *name : {"melonta.db", "unicode.ini"})
             QFile::copy(bin.filePath(QString::fromLatin1(name)), dataDir.filePath(QString::fromLatin1(name)));
         qputenv("MELONTA_DATA_DIR", dataDir.path().toLocal8Bit());

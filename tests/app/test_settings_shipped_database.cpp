@@ -19,10 +19,10 @@ class ShippedDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QDir bin(QStringLiteral(MELONTA_BIN_DIR));
+        const QDir bin(QStringLiteral(MELONTA_GENERATED_DATA_DIR));
         const QString shipped = bin.filePath(QStringLiteral("melonta.db"));
         if (!QFileInfo::exists(shipped))
-            GTEST_SKIP() << "the notation data is not generated in " << MELONTA_BIN_DIR;
+            GTEST_SKIP() << "the notation data is not generated in " << MELONTA_GENERATED_DATA_DIR;
         path = QDir(dir.path()).filePath(QStringLiteral("melonta.db"));
         ASSERT_TRUE(QFile::copy(shipped, path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

@@ -22,7 +22,7 @@ namespace notationdata {
 inline QString dataDir()
 {
     const QString env = qEnvironmentVariable("MELONTA_DATA_DIR");
-    return env.isEmpty() ? QStringLiteral(MELONTA_BIN_DIR) : env;
+    return env.isEmpty() ? QStringLiteral(MELONTA_GENERATED_DATA_DIR) : env;
 }
 
 inline QString dataFile(const QString &name) { return QDir(dataDir()).filePath(name); }

@@ -302,7 +302,7 @@ TEST(PartRenderer, catalogueSheet)
     if (out.isEmpty())
         GTEST_SKIP() << "MELONTA_PARTS_CATALOGUE not set";
     ScopedPartSettings settings;
-    const QString bin = qEnvironmentVariable("MELONTA_DATA_DIR", QStringLiteral(MELONTA_BIN_DIR));
+    const QString bin = qEnvironmentVariable("MELONTA_DATA_DIR", QStringLiteral(MELONTA_GENERATED_DATA_DIR));
     const bool notation = QFontDatabase::addApplicationFont(bin + QStringLiteral("/Melonta.ttf")) >= 0;
     settings.m_note.height = -32;
     settings.m_note.setFaceName(notation ? QStringLiteral("Melonta") : QStringLiteral("DejaVu Sans"));
