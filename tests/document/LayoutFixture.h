@@ -9,7 +9,7 @@
 
 namespace melonta::layouttest {
 
-struct CellSpec {
+struct CellShape {
     uint16_t code = 0x31;
     int width = 20;
     int height = 20;
@@ -19,16 +19,16 @@ struct CellSpec {
     int lineValue = 0;
 };
 
-// The cells are inserted in order before the final line end; the last spec
+// The cells are inserted in order before the final line end; the last entry
 // describes that final cell (which must be a line end, 13 or 10). Sizes are
 // set directly after insertion and the text is laid out.
-inline void fillText(ScoreText &text, std::initializer_list<CellSpec> specs)
+inline void fillText(ScoreText &text, std::initializer_list<CellShape> shapes)
 {
-    const CellSpec *last = specs.end() - 1;
-    for (const CellSpec *s = specs.begin(); s != last; ++s)
+    const CellShape *last = shapes.end() - 1;
+    for (const CellShape *s = shapes.begin(); s != last; ++s)
         text.insertCode(s->code, nullptr, 0);
     int i = 0;
-    for (const CellSpec &s : specs) {
+    for (const CellShape &s : shapes) {
         ScoreCell &cell = text.cell(i++);
         cell.codeWord = s.code;
         cell.displayText = QString(QChar(s.code));
@@ -42,9 +42,9 @@ inline void fillText(ScoreText &text, std::initializer_list<CellSpec> specs)
     text.relayout();
 }
 
-inline CellSpec glyph(int width, int height = 20) { return CellSpec{0x31, width, height}; }
-inline CellSpec code(uint16_t c, int width = 20, int height = 20) { return CellSpec{c, width, height}; }
-inline CellSpec lineEnd(int width = 10, int height = 20) { return CellSpec{13, width, height}; }
-inline CellSpec distributedEnd(int width = 10, int height = 20) { return CellSpec{10, width, height}; }
+inline CellShape glyph(int width, int height = 20) { return CellShape{0x31, width, height}; }
+inline CellShape code(uint16_t c, int width = 20, int height = 20) { return CellShape{c, width, height}; }
+inline CellShape lineEnd(int width = 10, int height = 20) { return CellShape{13, width, height}; }
+inline CellShape distributedEnd(int width = 10, int height = 20) { return CellShape{10, width, height}; }
 
 } // namespace melonta::layouttest

@@ -228,7 +228,7 @@ TEST_F(TextLayoutTest, nextRowsFirstCellSetsTheSpaceAboveIt)
         ScoreText t;
         t.setTextRectangle(Box{40, 40, 740, 900});
         t.setDefaultLineSpacing(3, 0);
-        CellSpec second = glyph(20, 30);
+        CellShape second = glyph(20, 30);
         second.linePreset = c.preset;
         second.lineValue = c.value;
         fillText(t, {glyph(20, 100), lineEnd(10, 20), second, lineEnd()});
@@ -239,7 +239,7 @@ TEST_F(TextLayoutTest, nextRowsFirstCellSetsTheSpaceAboveIt)
 
 TEST_F(TextLayoutTest, alignedRowIsCentredInTheColumnsAbove)
 {
-    CellSpec aligned = glyph(20);
+    CellShape aligned = glyph(20);
     aligned.columnPreset = 1;
     fillText(text, {glyph(40), glyph(60), lineEnd(), aligned, aligned, lineEnd()});
     EXPECT_EQ(text.cell(3).box.left, 40);
@@ -257,7 +257,7 @@ TEST_F(TextLayoutTest, alignedRowIsCentredInTheColumnsAbove)
 
 TEST_F(TextLayoutTest, alignedRowUnderDistributedRowIsCentredOnItsGlyphs)
 {
-    CellSpec aligned = glyph(10);
+    CellShape aligned = glyph(10);
     aligned.columnPreset = 1;
     fillText(text, {glyph(20), glyph(20), glyph(20), distributedEnd(10), aligned, aligned, lineEnd()});
     // Slots 40..375 and 375..710, glyphs 20 wide at their left edges.
@@ -270,7 +270,7 @@ TEST_F(TextLayoutTest, alignedRowUnderDistributedRowIsCentredOnItsGlyphs)
 
 TEST_F(TextLayoutTest, alignWithoutAColumnAboveFallsBackToFreeFlow)
 {
-    CellSpec aligned = glyph(20);
+    CellShape aligned = glyph(20);
     aligned.columnPreset = 1;
     fillText(text, {aligned, aligned, lineEnd()});
     EXPECT_EQ(text.cell(0).box, (Box{40, 40, 60, 60}));
@@ -279,10 +279,10 @@ TEST_F(TextLayoutTest, alignWithoutAColumnAboveFallsBackToFreeFlow)
 
 TEST_F(TextLayoutTest, fixedWidthColumnsCentreTheirGlyphs)
 {
-    CellSpec fixed = glyph(20);
+    CellShape fixed = glyph(20);
     fixed.columnPreset = 2;
     fixed.columnValue = 10; // 40 units
-    CellSpec fixedEnd = lineEnd(10);
+    CellShape fixedEnd = lineEnd(10);
     fixedEnd.columnPreset = 2;
     fixedEnd.columnValue = 5; // 20 units
     fillText(text, {fixed, glyph(15), fixed, fixedEnd});
@@ -311,7 +311,7 @@ protected:
 
 TEST_F(PaginationTest, rowThatDoesNotFitStartsTheNextPageWithoutSpacing)
 {
-    CellSpec spaced = glyph(20, 40);
+    CellShape spaced = glyph(20, 40);
     spaced.linePreset = 1; // 48 between row tops
     fillText(text, {spaced, lineEnd(10, 40), spaced, lineEnd(10, 40), spaced, lineEnd(10, 40)});
     EXPECT_EQ(text.cell(0).box.top, 40);
@@ -400,7 +400,7 @@ TEST_F(TextLayoutTest, measuringSetsSizeFromTheDisplayText)
 
 TEST_F(TextLayoutTest, absurdGeometryFromADamagedFileDoesNotOverflow)
 {
-    CellSpec huge = glyph(2000000000, 2000000000);
+    CellShape huge = glyph(2000000000, 2000000000);
     huge.columnPreset = 2;
     huge.columnValue = 2000000000;
     huge.linePreset = 4;

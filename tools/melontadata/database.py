@@ -54,8 +54,8 @@ def read_settings(path):
     return fonts
 
 
-def _record(spec):
-    face, points, bold = spec
+def _record(entry):
+    face, points, bold = entry
     charset = 1 if face.startswith('Melonta') else 134   # GB2312 for the Chinese text faces
     return font_record(face, points, 700 if bold else 400, charset=charset)
 
