@@ -2,9 +2,21 @@
 // dumps as JSON with every documented field in its documented type, survives
 // a save and reopen unchanged, and each kind of bad input ends the program
 // with a non-zero code and exactly one line on stderr, leaving files alone.
+#include "app/AppServices.h"
+#include "app/AppSettings.h"
+#include "app/ConfigDatabase.h"
+#include "app/DataDirectory.h"
+#include "document/GlyphTables.h"
+#include "document/ScoreText.h"
+#include "output/InstalledFonts.h"
+#include "parts/NoteAnchoring.h"
+#include "parts/PartKinds.h"
+#include "parts/PartList.h"
+#include "score/CMelontaDoc.h"
 #include "score/ScoreFile.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -302,6 +314,50 @@ TEST(Examples, saveAndReopenGiveTheSameDump)
 
         EXPECT_EQ(readFile(file), original) << "the input file was changed";
     }
+}
+
+// The fonts, glyph tables and settings the program reads a score with, so
+// cells measure as they do in the editor (MELONTA_DATA_DIR names the data).
+class ProgramServices {
+public:
+    ProgramServices()
+    {
+        for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"})
+            QFontDatabase::addApplicationFont(DataDirectory::filePath(QString::fromLatin1(name)));
+        loadGlyphTables(m_glyphs, ConfigDatabase::instance(), DataDirectory::filePath(QStringLiteral("unicode.ini")));
+        AppSettings::instance().load();
+        installRealServices(AppSettings::instance(), m_glyphs, m_fonts);
+    }
+    ~ProgramServices() { uninstallRealServices(); }
+
+private:
+    GlyphTables m_glyphs;
+    InstalledFonts m_fonts;
+};
+
+// Opened in the editor, a slur finds the two notes under its lower corners
+// and so moves with them when the notes before it are edited.
+TEST(Examples, slursFollowTheirTwoNotes)
+{
+    const ProgramServices services;
+    int slurs = 0;
+    for (const QString &file : exampleFiles()) {
+        SCOPED_TRACE(qPrintable(file));
+        CMelontaDoc doc;
+        ASSERT_TRUE(doc.openDocument(file));
+        for (int i = 0; i < doc.parts().count(); ++i) {
+            ScorePart &part = doc.parts().at(i);
+            if (part.kindCode() != PartKind::Arch)
+                continue;
+            ++slurs;
+            std::vector<int> cells;
+            EXPECT_EQ(NoteAnchoring::computeAnchors(part, doc.text(), &cells), 2) << "slur " << i;
+            if (cells.size() == 2) {
+                EXPECT_EQ(cells[1], cells[0] + 1) << "slur " << i << " should join neighbouring notes";
+            }
+        }
+    }
+    EXPECT_GT(slurs, 0);
 }
 
 TEST(Examples, badInputEndsWithOneLineAndTouchesNothing)
