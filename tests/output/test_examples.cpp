@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -282,6 +283,13 @@ TEST(Examples, dumpHasEveryDocumentedFieldWithItsType)
         const QJsonObject root = parseDump(run.out, &error);
         ASSERT_FALSE(root.isEmpty()) << qPrintable(error);
         expectDumpForm(root);
+        // Numbers are written as integers; only the layout's extra width is
+        // a float (QJsonDocument reads both alike, so look at the text).
+        static const QRegularExpression number(QStringLiteral("\"(\\w+)\"\\s*:\\s*-?\\d+[.eE]|[\\[,]\\s*-?\\d+[.eE]"));
+        for (auto it = number.globalMatch(QString::fromUtf8(run.out)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            EXPECT_EQ(m.captured(1), QStringLiteral("extra_width")) << "not an integer: " << qPrintable(m.captured(0));
+        }
         // Every example is typed with a title part and lyrics in a text font.
         EXPECT_GE(root.value(QStringLiteral("parts")).toArray().size(), 3);
         EXPECT_EQ(root.value(QStringLiteral("version")).toInt(), 20160601);
