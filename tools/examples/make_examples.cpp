@@ -179,6 +179,16 @@ QString underNotes(const QString &keys, const QString &syllables)
     return row;
 }
 
+// Ends a lyrics row with a blank line before the next system; the last
+// system ends at the line end every score closes with.
+void endSystem(Typist &t, bool last)
+{
+    if (last)
+        return;
+    t.enter();
+    t.enter();
+}
+
 // One line of notes typed in pieces, each in its own duration mode.
 struct Piece {
     int mode;
@@ -212,8 +222,7 @@ void twinkle(CMelontaDoc &doc, const KeyTranslationTable &keys)
         const QString typed = typeLine(t, {{kQuarter, lines[line]}});
         t.enter();
         t.lyrics(underNotes(typed, words[line]));
-        t.enter();
-        t.enter(); // a blank line between the systems
+        endSystem(t, line == 2);
     }
     t.finish();
 }
@@ -242,8 +251,7 @@ void jasmine(CMelontaDoc &doc, const KeyTranslationTable &keys)
         slurs.emplace_back(pair, pair + 1);
         t.enter();
         t.lyrics(underNotes(typed, words[phrase]));
-        t.enter();
-        t.enter(); // a blank line between the systems
+        endSystem(t, phrase == 1);
     }
     for (const auto &[from, to] : slurs)
         t.slur(from, to);
@@ -266,8 +274,7 @@ void odeToJoy(CMelontaDoc &doc, const KeyTranslationTable &keys)
                                            {kQuarter, line == 0 ? QStringLiteral(" 2 - /") : QStringLiteral(" 1 - |")}});
         t.distributedEnter();
         t.lyrics(underNotes(typed, words[line]));
-        t.enter();
-        t.enter(); // a blank line between the systems
+        endSystem(t, line == 1);
     }
     t.finish();
 }
