@@ -109,8 +109,8 @@ public:
         m_doc.parts().add(part);
     }
 
-    // A free-text part at (x, y) sized to its text; `centre` centres it on x,
-    // `rightAlign` puts its right edge there.
+    // A free-text part with its top at y, sized to its text, and with its
+    // left edge, centre or right edge at x as `alignment` says.
     void textPart(int32_t kind, const QString &content, int points, int weight, int x, int y,
                   Qt::Alignment alignment = Qt::AlignLeft)
     {
