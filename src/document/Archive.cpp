@@ -124,6 +124,16 @@ LogFont ArchiveReader::readLogFont()
     return font;
 }
 
+Box ArchiveReader::readBox()
+{
+    Box box;
+    box.left = readInt32();
+    box.top = readInt32();
+    box.right = readInt32();
+    box.bottom = readInt32();
+    return box;
+}
+
 namespace {
 
 // Makes room for n more bytes at the end and returns where they go. Growing
@@ -179,6 +189,14 @@ void ArchiveWriter::writeLogFont(const LogFont &font)
     uint8_t bytes[LogFont::kRecordSize];
     font.writeTo(bytes);
     writeBytes(bytes, LogFont::kRecordSize);
+}
+
+void ArchiveWriter::writeBox(const Box &box)
+{
+    writeInt32(box.left);
+    writeInt32(box.top);
+    writeInt32(box.right);
+    writeInt32(box.bottom);
 }
 
 QString decodeGbk(const QByteArray &bytes)

@@ -4,6 +4,7 @@
 // and undo snapshots (one that does not); the flag changes what some records
 // carry. Every read is bounds-checked: malformed input ends in ArchiveError.
 
+#include "document/Box.h"
 #include "document/LogFont.h"
 
 #include <QByteArray>
@@ -44,6 +45,8 @@ public:
     // text in the GBK code page.
     QString readString();
     LogFont readLogFont();
+    // Four int32: left, top, right, bottom.
+    Box readBox();
 
     qsizetype position() const { return m_pos; }
     qsizetype remaining() const { return m_size - m_pos; }
@@ -79,6 +82,7 @@ public:
     // Always the UTF-16 form with the 0xFF 0xFFFE mark.
     void writeString(const QString &s);
     void writeLogFont(const LogFont &font);
+    void writeBox(const Box &box);
 
     void reserve(qsizetype bytes) { m_buffer.reserve(bytes); }
     const QByteArray &data() const { return m_buffer; }

@@ -110,10 +110,7 @@ std::unique_ptr<ScoreCell> TextRecordReader::readCell()
     cell->reserved = m_archive.readInt32();
     cell->colour = m_archive.readUInt32();
     if (!m_archive.belongsToDocument()) {
-        cell->box.left = m_archive.readInt32();
-        cell->box.top = m_archive.readInt32();
-        cell->box.right = m_archive.readInt32();
-        cell->box.bottom = m_archive.readInt32();
+        cell->box = m_archive.readBox();
         cell->width = m_archive.readInt32();
         cell->height = m_archive.readInt32();
     }
@@ -145,17 +142,9 @@ std::unique_ptr<ScoreCell> TextRecordReader::readCell()
 void TextRecordReader::read()
 {
     const uint32_t count = m_archive.readUInt32();
-    Box textRect;
-    textRect.left = m_archive.readInt32();
-    textRect.top = m_archive.readInt32();
-    textRect.right = m_archive.readInt32();
-    textRect.bottom = m_archive.readInt32();
+    const Box textRect = m_archive.readBox();
     const int32_t reserved = m_archive.readInt32();
-    Box margins;
-    margins.left = m_archive.readInt32();
-    margins.top = m_archive.readInt32();
-    margins.right = m_archive.readInt32();
-    margins.bottom = m_archive.readInt32();
+    const Box margins = m_archive.readBox();
     int32_t defaultValue = m_text.m_defaultLineSpacingValue;
     int32_t defaultPreset = m_text.m_defaultLineSpacingPreset;
     if (m_version >= TextVersion::DefaultSpacingInHeader) {
@@ -238,15 +227,9 @@ void ScoreText::readRecord(ArchiveReader &archive, int32_t version)
 void ScoreText::writeRecord(ArchiveWriter &archive) const
 {
     archive.writeUInt32(static_cast<uint32_t>(m_cells.size()));
-    archive.writeInt32(m_textRect.left);
-    archive.writeInt32(m_textRect.top);
-    archive.writeInt32(m_textRect.right);
-    archive.writeInt32(m_textRect.bottom);
+    archive.writeBox(m_textRect);
     archive.writeInt32(m_reserved);
-    archive.writeInt32(m_margins.left);
-    archive.writeInt32(m_margins.top);
-    archive.writeInt32(m_margins.right);
-    archive.writeInt32(m_margins.bottom);
+    archive.writeBox(m_margins);
     archive.writeInt32(m_defaultLineSpacingValue);
     archive.writeInt32(m_defaultLineSpacingPreset);
 
@@ -258,10 +241,7 @@ void ScoreText::writeRecord(ArchiveWriter &archive) const
         archive.writeInt32(cell->reserved);
         archive.writeUInt32(cell->colour);
         if (!archive.belongsToDocument()) {
-            archive.writeInt32(cell->box.left);
-            archive.writeInt32(cell->box.top);
-            archive.writeInt32(cell->box.right);
-            archive.writeInt32(cell->box.bottom);
+            archive.writeBox(cell->box);
             archive.writeInt32(cell->width);
             archive.writeInt32(cell->height);
         }

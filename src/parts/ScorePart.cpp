@@ -28,22 +28,6 @@ constexpr int kFlatAnchorMode = 2212;
 static_assert(kFlatAnchorMode + 4 == ScorePart::kFlatRecordSize);
 static_assert(kFlatText + 2 * ScorePart::kFlatTextUnits == kFlatReservedA);
 
-void readBox(ArchiveReader &archive, Box &box)
-{
-    box.left = archive.readInt32();
-    box.top = archive.readInt32();
-    box.right = archive.readInt32();
-    box.bottom = archive.readInt32();
-}
-
-void writeBox(ArchiveWriter &archive, const Box &box)
-{
-    archive.writeInt32(box.left);
-    archive.writeInt32(box.top);
-    archive.writeInt32(box.right);
-    archive.writeInt32(box.bottom);
-}
-
 } // namespace
 
 ScorePart ScorePart::create(int32_t kind)
@@ -151,7 +135,7 @@ ScorePart ScorePart::fromFlat(const uint8_t *in)
 
 void ScorePart::readRecord(ArchiveReader &archive, int32_t version)
 {
-    readBox(archive, rect);
+    rect = archive.readBox();
     style = archive.readUInt32() & ~PartStyle::SelectedBits;
     lineColour = archive.readUInt32();
     textColour = archive.readUInt32();
@@ -170,7 +154,7 @@ void ScorePart::readRecord(ArchiveReader &archive, int32_t version)
 
 void ScorePart::writeRecord(ArchiveWriter &archive) const
 {
-    writeBox(archive, rect);
+    archive.writeBox(rect);
     archive.writeUInt32(style);
     archive.writeUInt32(lineColour);
     archive.writeUInt32(textColour);

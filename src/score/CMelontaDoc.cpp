@@ -89,10 +89,7 @@ void CMelontaDoc::writeRecord(ArchiveWriter &archive) const
     archive.writeInt16(m_paperSource);
     archive.writeInt32(m_pageWidth);
     archive.writeInt32(m_pageHeight);
-    archive.writeInt32(m_margins.left);
-    archive.writeInt32(m_margins.top);
-    archive.writeInt32(m_margins.right);
-    archive.writeInt32(m_margins.bottom);
+    archive.writeBox(m_margins);
     m_text->writeRecord(archive);
     m_parts->writeRecord(archive);
     m_pictures->writeRecord(archive, *m_parts);
@@ -129,10 +126,7 @@ CMelontaDoc::Header CMelontaDoc::readHeader(ArchiveReader &archive)
     }
     h.pageWidth = archive.readInt32();
     h.pageHeight = archive.readInt32();
-    h.margins.left = archive.readInt32();
-    h.margins.top = archive.readInt32();
-    h.margins.right = archive.readInt32();
-    h.margins.bottom = archive.readInt32();
+    h.margins = archive.readBox();
     return h;
 }
 
