@@ -2,6 +2,7 @@
 // it (keys, fonts, measuring, line spacing), malformed input, and the flat
 // cell records of the element clipboard.
 #include "FakeTextServices.h"
+#include "OldRecordWriter.h"
 #include "TextTestHelpers.h"
 
 #include "document/Archive.h"
@@ -21,34 +22,8 @@ namespace {
 constexpr int32_t kCurrent = 20160601;
 constexpr uint32_t kSentinel = 0x5EA1ED00;
 
-// One cell as an older program version wrote it.
-struct StoredCell {
-    uint32_t codeWord = 0x31;
-    uint8_t fontMark = 223;
-    LogFont font = LogFont::notationDefault();
-    QString text = QStringLiteral("1");
-    int32_t reserved = 0;
-    uint32_t colour = 0;
-    Box box{0, 0, 0, 0};
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t columnPreset = 0, linePreset = 0, columnValue = 0, lineValue = 0;
-    int32_t key = 0;
-    int32_t underlines = 0;
-    uint8_t channel = 0, program = 0;
-    uint16_t volume = 0x7F7F;
-    uint8_t tempo = 120;
-    int8_t transpose = 0;
-    std::array<int32_t, 100> legacy{};
-};
-
-struct StoredHeader {
-    Box textRect{40, 40, 700, 900};
-    int32_t reserved = 0;
-    Box margins{0, 0, 0, 0};
-    int32_t defaultValue = 0;
-    int32_t defaultPreset = 0;
-};
+using StoredCell = melonta::testing::OldCellRecord;
+using StoredHeader = melonta::testing::OldTextHeader;
 
 StoredCell lineEnd()
 {
@@ -64,49 +39,7 @@ QByteArray writeStoredRecord(int32_t version, ArchiveOwner owner, const std::vec
                              const StoredHeader &header = {})
 {
     ArchiveWriter w(owner);
-    w.writeUInt32(static_cast<uint32_t>(cells.size()));
-    for (int32_t v : {header.textRect.left, header.textRect.top, header.textRect.right, header.textRect.bottom})
-        w.writeInt32(v);
-    w.writeInt32(header.reserved);
-    for (int32_t v : {header.margins.left, header.margins.top, header.margins.right, header.margins.bottom})
-        w.writeInt32(v);
-    if (version >= 20090501) {
-        w.writeInt32(header.defaultValue);
-        w.writeInt32(header.defaultPreset);
-    }
-    for (const StoredCell &c : cells) {
-        w.writeUInt32(c.codeWord);
-        if (version >= 20130101)
-            w.writeUInt8(c.fontMark);
-        if (version < 20130101 || c.fontMark == 223)
-            w.writeLogFont(c.font);
-        w.writeString(c.text);
-        w.writeInt32(c.reserved);
-        w.writeUInt32(c.colour);
-        if (owner == ArchiveOwner::NoDocument) {
-            for (int32_t v : {c.box.left, c.box.top, c.box.right, c.box.bottom, c.width, c.height})
-                w.writeInt32(v);
-        }
-        if (version >= 20101001) {
-            for (int32_t v : {c.columnPreset, c.linePreset, c.columnValue, c.lineValue})
-                w.writeInt32(v);
-        }
-        if (version >= 20101007)
-            w.writeInt32(c.key);
-        if (version >= 20101016)
-            w.writeInt32(c.underlines);
-        if (version >= 20111001) {
-            w.writeUInt8(c.channel);
-            w.writeUInt8(c.program);
-            w.writeUInt16(c.volume);
-            w.writeUInt8(c.tempo);
-            w.writeInt8(c.transpose);
-        }
-        if (version >= 20111001 && version <= 20120801) {
-            for (int32_t v : c.legacy)
-                w.writeInt32(v);
-        }
-    }
+    melonta::testing::writeOldTextRecord(w, version, header, cells);
     w.writeUInt32(kSentinel);
     return w.takeData();
 }

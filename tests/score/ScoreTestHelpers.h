@@ -3,6 +3,8 @@
 // of older program versions, a document filled with cells, parts and
 // pictures of many kinds, and a field-by-field comparison of documents.
 
+#include "OldRecordWriter.h"
+
 #include "document/Archive.h"
 #include "document/ScoreText.h"
 #include "parts/PartList.h"
@@ -19,21 +21,21 @@ namespace melonta::testing {
 
 // --- records of older versions ----------------------------------------------
 
-struct OldCell {
-    uint32_t codeWord = 0x4E01;
-    bool shortFont = false;          // font mark other than 223, no font
-    LogFont font = LogFont::notationDefault();
-    QString displayText = QStringLiteral("\u4E01");
-    int32_t reserved = 0;
-    uint32_t colour = 0;
-    int32_t columnSpacingPreset = 0, lineSpacingPreset = 1, columnSpacingValue = 0, lineSpacingValue = 9;
-    int32_t key = 77;
-    int32_t textUnderlines = 0;
-    uint8_t channel = 3, program = 41;
-    uint16_t volume = 1000;
-    uint8_t tempo = 96;
-    int8_t transpose = -2;
-    int32_t legacyFill = 0;          // every legacy value, where the layout has them
+// A cell with a value other than the reader's default in most fields.
+struct OldCell : OldCellRecord {
+    OldCell()
+    {
+        codeWord = 0x4E01;
+        text = QStringLiteral("\u4E01");
+        linePreset = 1;
+        lineValue = 9;
+        key = 77;
+        channel = 3;
+        program = 41;
+        volume = 1000;
+        tempo = 96;
+        transpose = -2;
+    }
 };
 
 struct OldPart {
@@ -60,53 +62,15 @@ struct OldDocument {
     int16_t paperSize = 9, orientation = 1, paperSource = 7;
     int32_t pageWidth = 840, pageHeight = 1188;
     Box margins{40, 50, 40, 50};
-    Box textRect{60, 70, 820, 1158};
-    int32_t textReserved = 0;
-    Box textMargins{40, 50, 40, 50};
-    int32_t defaultSpacingValue = 6, defaultSpacingPreset = 3;
-    std::vector<OldCell> cells;
+    OldTextHeader text{Box{60, 70, 820, 1158}, 0, Box{40, 50, 40, 50}, 6, 3};
+    std::vector<OldCellRecord> cells;
     std::vector<OldPart> parts;
     std::vector<OldPicture> pictures;
 };
 
-inline void writeOldCell(ArchiveWriter &w, const OldCell &c, int32_t v)
-{
-    w.writeUInt32(c.codeWord);
-    if (v >= 20130101)
-        w.writeUInt8(c.shortFont ? 0 : 223);
-    if (v < 20130101 || !c.shortFont)
-        w.writeLogFont(c.font);
-    w.writeString(c.displayText);
-    w.writeInt32(c.reserved);
-    w.writeUInt32(c.colour);
-    if (v >= 20101001) {
-        w.writeInt32(c.columnSpacingPreset);
-        w.writeInt32(c.lineSpacingPreset);
-        w.writeInt32(c.columnSpacingValue);
-        w.writeInt32(c.lineSpacingValue);
-    }
-    if (v >= 20101007)
-        w.writeInt32(c.key);
-    if (v >= 20101016)
-        w.writeInt32(c.textUnderlines);
-    if (v >= 20111001) {
-        w.writeUInt8(c.channel);
-        w.writeUInt8(c.program);
-        w.writeUInt16(c.volume);
-        w.writeUInt8(c.tempo);
-        w.writeInt8(c.transpose);
-    }
-    if (v >= 20111001 && v <= 20120801)
-        for (int i = 0; i < 100; ++i)
-            w.writeInt32(c.legacyFill);
-}
-
 inline void writeOldPart(ArchiveWriter &w, const OldPart &p, int32_t v)
 {
-    w.writeInt32(p.rect.left);
-    w.writeInt32(p.rect.top);
-    w.writeInt32(p.rect.right);
-    w.writeInt32(p.rect.bottom);
+    w.writeBox(p.rect);
     w.writeUInt32(p.style);
     w.writeUInt32(p.lineColour);
     w.writeUInt32(p.textColour);
@@ -141,23 +105,9 @@ inline QByteArray writeOldRecord(const OldDocument &d)
     }
     w.writeInt32(d.pageWidth);
     w.writeInt32(d.pageHeight);
-    w.writeInt32(d.margins.left);
-    w.writeInt32(d.margins.top);
-    w.writeInt32(d.margins.right);
-    w.writeInt32(d.margins.bottom);
+    w.writeBox(d.margins);
 
-    w.writeUInt32(static_cast<uint32_t>(d.cells.size()));
-    for (int32_t x : {d.textRect.left, d.textRect.top, d.textRect.right, d.textRect.bottom})
-        w.writeInt32(x);
-    w.writeInt32(d.textReserved);
-    for (int32_t x : {d.textMargins.left, d.textMargins.top, d.textMargins.right, d.textMargins.bottom})
-        w.writeInt32(x);
-    if (v >= 20090501) {
-        w.writeInt32(d.defaultSpacingValue);
-        w.writeInt32(d.defaultSpacingPreset);
-    }
-    for (const OldCell &c : d.cells)
-        writeOldCell(w, c, v);
+    writeOldTextRecord(w, v, d.text, d.cells);
 
     w.writeUInt32(static_cast<uint32_t>(d.parts.size()));
     for (const OldPart &p : d.parts)

@@ -161,19 +161,19 @@ TEST_P(ScoreDocumentVersions, readsTheLayoutOfItsVersion)
     old.paperSize = 8;
     old.pageHeight = 1190;
     old.margins = {41, 51, 42, 52};
-    old.textRect = {61, 71, 819, 1157};
-    old.textReserved = 99;
+    old.text.textRect = {61, 71, 819, 1157};
+    old.text.reserved = 99;
     OldCell plain;
-    plain.legacyFill = 1234;
+    plain.legacy.fill(1234);
     OldCell distributedEnd = plain;
     distributedEnd.codeWord = 10;
-    distributedEnd.displayText = QString();
+    distributedEnd.text = QString();
     OldCell end = plain;
     end.codeWord = 13;
-    end.displayText = QString();
+    end.text = QString();
     old.cells = {plain, distributedEnd, plain, end};
     if (c.version >= 20130101)
-        old.cells[2].shortFont = true; // reuses the font read last
+        old.cells[2].fontMark = 0; // reuses the font read last
     old.cells[0].font.height = -44;
     old.cells[1].font.height = -50;
     old.parts = {OldPart{}, OldPart{}};
@@ -191,7 +191,7 @@ TEST_P(ScoreDocumentVersions, readsTheLayoutOfItsVersion)
     EXPECT_EQ(doc.margins(), old.margins);
     EXPECT_EQ(doc.paperSize(), c.version >= 20090501 ? 8 : 9);
     // The text keeps its own rectangle; it is not derived from the page.
-    EXPECT_EQ(doc.text().textRectangle(), old.textRect);
+    EXPECT_EQ(doc.text().textRectangle(), old.text.textRect);
     EXPECT_EQ(doc.text().reserved(), 99);
 
     ASSERT_EQ(doc.text().cellCount(), 4);
