@@ -24,6 +24,35 @@ void reportFailure(Access access, const CppSQLite3Exception &error)
                                               : ConfigDatabase::writeErrorMessage());
 }
 
+// Opens the database, hands the connection to `work` and closes it again.
+// A library failure is reported once and answers `onFailure`.
+template <typename Result, typename Work>
+Result withDatabase(const QString &path, Access access, Result onFailure, Work &&work)
+{
+    try {
+        CppSQLite3DB db;
+        db.open(path);
+        return work(db);
+    } catch (const CppSQLite3Exception &error) {
+        reportFailure(access, error);
+        return onFailure;
+    }
+}
+
+// Runs a query over a whole table and hands every row to `row`. False on a
+// failure, after the rows read so far.
+template <typename Row>
+bool readEveryRow(const QString &path, const QString &sql, Row &&row)
+{
+    return withDatabase(path, Access::Read, false, [&](CppSQLite3DB &db) {
+        CppSQLite3Query query = db.runQuery(sql);
+        for (; !query.atEnd(); query.next())
+            row(query);
+        query.finalise();
+        return true;
+    });
+}
+
 } // namespace
 
 const QString &ConfigDatabase::readErrorMessage()
@@ -48,9 +77,7 @@ ConfigDatabase &ConfigDatabase::instance()
 
 int ConfigDatabase::readInt(const QString &section, const QString &entry, int defaultValue) const
 {
-    try {
-        CppSQLite3DB db;
-        db.open(m_path);
+    return withDatabase(m_path, Access::Read, defaultValue, [&](CppSQLite3DB &db) {
         CppSQLite3Statement statement =
             db.prepare(QStringLiteral("select * from tb_config where strSection=?1 and strEntry=?2"));
         statement.bindText(1, section);
@@ -61,17 +88,12 @@ int ConfigDatabase::readInt(const QString &section, const QString &entry, int de
         const int value = int(query.intColumn(3, 0));
         query.finalise();
         return value;
-    } catch (const CppSQLite3Exception &error) {
-        reportFailure(Access::Read, error);
-        return defaultValue;
-    }
+    });
 }
 
 bool ConfigDatabase::writeInt(const QString &section, const QString &entry, int value) const
 {
-    try {
-        CppSQLite3DB db;
-        db.open(m_path);
+    return withDatabase(m_path, Access::Write, false, [&](CppSQLite3DB &db) {
         CppSQLite3Statement statement =
             db.prepare(QStringLiteral("insert into tb_config values(?1,?2,'',?3)"));
         statement.bindText(1, section);
@@ -80,10 +102,7 @@ bool ConfigDatabase::writeInt(const QString &section, const QString &entry, int 
         statement.run();
         statement.finalise();
         return true;
-    } catch (const CppSQLite3Exception &error) {
-        reportFailure(Access::Write, error);
-        return false;
-    }
+    });
 }
 
 bool ConfigDatabase::readBlob(const QString &, const QString &name, void *buffer, int64_t capacity,
@@ -91,9 +110,7 @@ bool ConfigDatabase::readBlob(const QString &, const QString &name, void *buffer
 {
     if (copied)
         *copied = 0;
-    try {
-        CppSQLite3DB db;
-        db.open(m_path);
+    return withDatabase(m_path, Access::Read, false, [&](CppSQLite3DB &db) {
         CppSQLite3Statement statement =
             db.prepare(QStringLiteral("select * from tb_hexfile where strFileName=?1"));
         statement.bindText(1, name);
@@ -108,21 +125,18 @@ bool ConfigDatabase::readBlob(const QString &, const QString &name, void *buffer
         if (copied)
             *copied = count;
         return true;
-    } catch (const CppSQLite3Exception &error) {
-        reportFailure(Access::Read, error);
-        return false;
-    }
+    });
 }
 
 bool ConfigDatabase::writeBlob(const QString &, const QString &name, const void *bytes,
                                int64_t length) const
 {
-    try {
-        if (length < 0 || length > std::numeric_limits<int>::max())
-            throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
-                                      QStringLiteral("Error binding blob param"));
-        CppSQLite3DB db;
-        db.open(m_path);
+    if (length < 0 || length > std::numeric_limits<int>::max()) {
+        reportFailure(Access::Write, CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
+                                                         QStringLiteral("Error binding blob param")));
+        return false;
+    }
+    return withDatabase(m_path, Access::Write, false, [&](CppSQLite3DB &db) {
         CppSQLite3Statement statement =
             db.prepare(QStringLiteral("insert into tb_hexfile values(?1,?2)"));
         statement.bindText(1, name);
@@ -130,67 +144,32 @@ bool ConfigDatabase::writeBlob(const QString &, const QString &name, const void 
         statement.run();
         statement.finalise();
         return true;
-    } catch (const CppSQLite3Exception &error) {
-        reportFailure(Access::Write, error);
-        return false;
-    }
+    });
 }
 
 bool ConfigDatabase::readSymbolRows(QHash<QString, QString> &map) const
 {
-    try {
-        CppSQLite3DB db;
-        db.open(m_path);
-        CppSQLite3Query query = db.runQuery(QStringLiteral("select * from tb_symbol"));
-        for (; !query.atEnd(); query.next()) {
-            const QString key = QString::number(query.intColumn(0, 0)) + QString::number(query.intColumn(1, 0));
-            map.insert(key, query.textColumn(2));
-        }
-        query.finalise();
-        return true;
-    } catch (const CppSQLite3Exception &error) {
-        reportFailure(Access::Read, error);
-        return false;
-    }
+    return readEveryRow(m_path, QStringLiteral("select * from tb_symbol"), [&](CppSQLite3Query &query) {
+        const QString key = QString::number(query.intColumn(0, 0)) + QString::number(query.intColumn(1, 0));
+        map.insert(key, query.textColumn(2));
+    });
 }
 
 bool ConfigDatabase::readMidiRows(QHash<QString, QString> &map) const
 {
-    try {
-        CppSQLite3DB db;
-        db.open(m_path);
-        CppSQLite3Query query = db.runQuery(QStringLiteral("select * from tb_midi"));
-        for (; !query.atEnd(); query.next())
-            map.insert(query.textColumn(0), query.textColumn(1));
-        query.finalise();
-        return true;
-    } catch (const CppSQLite3Exception &error) {
-        reportFailure(Access::Read, error);
-        return false;
-    }
+    return readEveryRow(m_path, QStringLiteral("select * from tb_midi"),
+                        [&](CppSQLite3Query &query) { map.insert(query.textColumn(0), query.textColumn(1)); });
 }
 
 bool ConfigDatabase::readFontList(QStringList &list) const
 {
-    try {
-        CppSQLite3DB db;
-        db.open(m_path);
-        CppSQLite3Query query = db.runQuery(QStringLiteral("select * from tb_fontlist"));
-        for (; !query.atEnd(); query.next())
-            list.append(query.textColumn(0));
-        query.finalise();
-        return true;
-    } catch (const CppSQLite3Exception &error) {
-        reportFailure(Access::Read, error);
-        return false;
-    }
+    return readEveryRow(m_path, QStringLiteral("select * from tb_fontlist"),
+                        [&](CppSQLite3Query &query) { list.append(query.textColumn(0)); });
 }
 
 bool ConfigDatabase::writeFontList(const QStringList &list) const
 {
-    try {
-        CppSQLite3DB db;
-        db.open(m_path);
+    return withDatabase(m_path, Access::Write, false, [&](CppSQLite3DB &db) {
         // Closing the connection without "commit" rolls everything back, so
         // a failure midway keeps the stored list as it was.
         db.runStatement(QStringLiteral("begin immediate"));
@@ -203,10 +182,7 @@ bool ConfigDatabase::writeFontList(const QStringList &list) const
         statement.finalise();
         db.runStatement(QStringLiteral("commit"));
         return true;
-    } catch (const CppSQLite3Exception &error) {
-        reportFailure(Access::Write, error);
-        return false;
-    }
+    });
 }
 
 } // namespace melonta
