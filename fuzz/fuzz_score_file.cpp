@@ -6,8 +6,9 @@
 // left exactly as it was. The record is also read as an undo snapshot.
 //
 // MELONTA_FUZZ_SEEDS=DIR writes a few seed inputs into DIR and exits.
+#include "FuzzSupport.h"
+
 #include "document/ScoreText.h"
-#include "document/TextServices.h"
 #include "parts/PartList.h"
 #include "parts/PictureStore.h"
 #include "parts/ScorePart.h"
@@ -23,24 +24,6 @@
 using namespace melonta;
 
 namespace {
-
-// Measuring by character count keeps the run free of font engines.
-class CountingMeasurer final : public TextMeasurer {
-public:
-    QSize measure(const LogFont &font, const QString &text) const override
-    {
-        return QSize(static_cast<int>(text.size()) * 20, font.height < 0 ? 32 : 20);
-    }
-    int averageCharWidth(const LogFont &) const override { return 10; }
-};
-
-// Pretends faces of odd length are missing, so the replacement path runs.
-class HalfTheFonts final : public FontAvailability {
-public:
-    bool isInstalled(const QString &face) const override { return face.size() % 2 == 0; }
-    void reportMissing(const QString &) override {}
-    void forgetReported() override {}
-};
 
 void writeSeeds(const QString &dir)
 {
@@ -72,10 +55,7 @@ void writeSeeds(const QString &dir)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static CountingMeasurer measurer;
-    static HalfTheFonts fonts;
-    TextServices::setMeasurer(&measurer);
-    TextServices::setFonts(&fonts);
+    fuzzing::installFuzzTextServices();
     const QByteArray seeds = qgetenv("MELONTA_FUZZ_SEEDS");
     if (!seeds.isEmpty()) {
         writeSeeds(QString::fromLocal8Bit(seeds));

@@ -3,10 +3,11 @@
 // snapshots), at a file version chosen by the first input byte. A record
 // that reads without error must write and read back to the same bytes.
 // The input is also offered as clipboard cell records.
+#include "FuzzSupport.h"
+
 #include "document/Archive.h"
 #include "document/FlatCellRecord.h"
 #include "document/ScoreText.h"
-#include "document/TextServices.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,24 +15,6 @@
 using namespace melonta;
 
 namespace {
-
-// Measuring by character count keeps the run free of font engines.
-class CountingMeasurer final : public TextMeasurer {
-public:
-    QSize measure(const LogFont &font, const QString &text) const override
-    {
-        return QSize(static_cast<int>(text.size()) * 20, font.height < 0 ? 32 : 20);
-    }
-    int averageCharWidth(const LogFont &) const override { return 10; }
-};
-
-// Pretends faces of odd length are missing, so the replacement path runs.
-class HalfTheFonts final : public FontAvailability {
-public:
-    bool isInstalled(const QString &face) const override { return face.size() % 2 == 0; }
-    void reportMissing(const QString &) override {}
-    void forgetReported() override {}
-};
 
 const int32_t kVersions[] = {20080101, 20090501, 20101001, 20101007, 20101016,
                              20111001, 20120801, 20130101, 20150101, 20160601};
@@ -47,10 +30,7 @@ QByteArray writeSnapshot(const ScoreText &text)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static CountingMeasurer measurer;
-    static HalfTheFonts fonts;
-    TextServices::setMeasurer(&measurer);
-    TextServices::setFonts(&fonts);
+    fuzzing::installFuzzTextServices();
     return 0;
 }
 
