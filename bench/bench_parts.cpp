@@ -1,6 +1,8 @@
 // Costs of page parts on a long score: parts following their notes after an
 // edit, re-attaching every part, repainting one page full of parts, and the
 // picture store's de-duplication when a picture is added.
+#include "BenchSupport.h"
+
 #include "document/ScoreText.h"
 #include "document/TextServices.h"
 #include "parts/NoteAnchoring.h"
@@ -19,14 +21,7 @@ namespace {
 
 using namespace melonta;
 
-class FixedMeasurer final : public TextMeasurer {
-public:
-    QSize measure(const LogFont &, const QString &text) const override
-    {
-        return QSize(18 * static_cast<int>(text.size()), 60);
-    }
-    int averageCharWidth(const LogFont &) const override { return 18; }
-};
+using bench::FixedMeasurer;
 
 // A text of `cells` note cells (about 100 pages for 50,000) and one part
 // for every 50 cells, anchored over a note (half of them spanning two).

@@ -1,6 +1,8 @@
 // Relayout cost of a long score: a 50,000-cell text (about 100 A4 pages of
 // notes, with distributed paragraphs and note connectors) laid out whole,
 // and one typed character (insert plus relayout) in its middle.
+#include "BenchSupport.h"
+
 #include "document/ScoreText.h"
 #include "document/TextServices.h"
 
@@ -12,14 +14,7 @@ namespace {
 
 using namespace melonta;
 
-class FixedMeasurer final : public TextMeasurer {
-public:
-    QSize measure(const LogFont &, const QString &text) const override
-    {
-        return QSize(18 * static_cast<int>(text.size()), 60);
-    }
-    int averageCharWidth(const LogFont &) const override { return 18; }
-};
+using bench::FixedMeasurer;
 
 // Notes 0x9000 + n: an eighth for even n, a sixteenth for odd n.
 class NoteGlyphs final : public GlyphLookup {
