@@ -2,6 +2,7 @@
 // glyph tables from the database and unicode.ini, the keyboard map, and the
 // settings adapters.
 #include "SettingsDatabaseFixture.h"
+#include "TestFiles.h"
 
 #include "app/AppServices.h"
 #include "app/AppSettings.h"
@@ -14,15 +15,9 @@
 using namespace melonta;
 using melonta::testing::RecordingSink;
 using melonta::testing::TempSettingsDatabase;
+using melonta::testing::writeFile;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 TEST(AppServices, glyphTablesComeFromTheDatabaseAndUnicodeIni)
 {
@@ -32,7 +27,7 @@ TEST(AppServices, glyphTablesComeFromTheDatabaseAndUnicodeIni)
     temp.run(QStringLiteral("insert into tb_symbol values(11,2,'E102')"));
     temp.run(QStringLiteral("insert into tb_symbol values(2,1,'3BF')"));
     const QString ini = QDir(temp.dir.path()).filePath(QStringLiteral("unicode.ini"));
-    writeFile(ini, "E001, e002,0xE003,,zz");
+    EXPECT_TRUE(writeFile(ini, "E001, e002,0xE003,,zz"));
     RecordingSink sink;
 
     GlyphTables tables;

@@ -1,5 +1,7 @@
 // Where the database is looked for: beside the program, a per-user copy when
 // that folder cannot be written, or the folder MELONTA_DATA_DIR names.
+#include "TestFiles.h"
+
 #include "app/DataDirectory.h"
 
 #include <QDir>
@@ -9,21 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace melonta;
+using melonta::testing::readFile;
+using melonta::testing::writeFile;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(DataDirectory, environmentVariableNamesTheFolder)
 {
@@ -43,7 +34,7 @@ TEST(DataDirectory, writableProgramFolderUsesTheShippedDatabase)
 {
     QTemporaryDir shipped;
     QTemporaryDir user;
-    writeFile(QDir(shipped.path()).filePath(QStringLiteral("melonta.db")), "shipped");
+    EXPECT_TRUE(writeFile(QDir(shipped.path()).filePath(QStringLiteral("melonta.db")), "shipped"));
     const QString userDir = QDir(user.path()).filePath(QStringLiteral("Melonta"));
     EXPECT_EQ(DataDirectory::chooseDatabasePath(shipped.path(), userDir),
               QDir(shipped.path()).filePath(QStringLiteral("melonta.db")));
@@ -55,7 +46,7 @@ TEST(DataDirectory, readOnlyProgramFolderGetsAPerUserCopy)
     QTemporaryDir shipped;
     QTemporaryDir user;
     const QString shippedDb = QDir(shipped.path()).filePath(QStringLiteral("melonta.db"));
-    writeFile(shippedDb, "shipped");
+    EXPECT_TRUE(writeFile(shippedDb, "shipped"));
     QFile::setPermissions(shipped.path(), QFile::ReadOwner | QFile::ExeOwner);
     if (QFileInfo(shipped.path()).isWritable()) {
         QFile::setPermissions(shipped.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -69,7 +60,7 @@ TEST(DataDirectory, readOnlyProgramFolderGetsAPerUserCopy)
     EXPECT_TRUE(QFileInfo(copy).isWritable());
 
     // The user's copy is kept from then on, with the user's changes.
-    writeFile(copy, "changed");
+    EXPECT_TRUE(writeFile(copy, "changed"));
     EXPECT_EQ(DataDirectory::chooseDatabasePath(shipped.path(), userDir), copy);
     EXPECT_EQ(readFile(copy), QByteArray("changed"));
     QFile::setPermissions(shipped.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

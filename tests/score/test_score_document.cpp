@@ -4,6 +4,7 @@
 // document. Saving never destroys the previous file.
 #include "FakeTextServices.h"
 #include "ScoreTestHelpers.h"
+#include "TestFiles.h"
 
 #include "document/ByteOrder.h"
 #include "score/Lzari.h"
@@ -21,18 +22,6 @@ using namespace melonta::testing;
 namespace {
 
 constexpr auto kNewerMessage = "此文档由更高版本的软件创建,请将软件升级后再执行操作~!";
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class ScoreDocument : public ::testing::Test {
 protected:
