@@ -168,17 +168,18 @@ int CMelontaView::applyDurationToSelection(int durationIndex)
 
 void CMelontaView::undo()
 {
-    if (!m_document->undoHistory().undo())
-        return;
-    hideCaret(); // the restored text starts with its caret at the beginning
-    checkPageCount(m_document->text().pageCount());
-    emit edited();
+    if (m_document->undoHistory().undo())
+        showRestoredStep();
 }
 
 void CMelontaView::redo()
 {
-    if (!m_document->undoHistory().redo())
-        return;
+    if (m_document->undoHistory().redo())
+        showRestoredStep();
+}
+
+void CMelontaView::showRestoredStep()
+{
     hideCaret(); // the restored text starts with its caret at the beginning
     checkPageCount(m_document->text().pageCount());
     emit edited();

@@ -136,6 +136,8 @@ private:
     // undo step recorded.
     void finishEdit(int textPageCount, bool recordStep);
     void checkPageCount(int textPageCount);
+    // After undo or redo restored a step.
+    void showRestoredStep();
     void syncFormatFromCaret();
     void updateInputMethod();
     void updateCursor();
