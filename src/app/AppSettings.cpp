@@ -25,6 +25,15 @@ constexpr std::pair<uint32_t, int> kFirstRunAnchorModes[] = {
 
 constexpr int kConfigRecordCount = 4;
 
+// A combo box or list then shows exactly `names`; answers their number.
+template <typename Control>
+int replaceItems(Control &control, const QStringList &names)
+{
+    control.clear();
+    control.addItems(names);
+    return int(names.size());
+}
+
 } // namespace
 
 const QString &AppSettings::section()
@@ -245,20 +254,12 @@ int AppSettings::fillFontControl(QWidget *control)
 
 int AppSettings::fillFontControl(QComboBox *control)
 {
-    if (!control)
-        return 0;
-    control->clear();
-    control->addItems(fontList());
-    return int(m_fontList.size());
+    return control ? replaceItems(*control, fontList()) : 0;
 }
 
 int AppSettings::fillFontControl(QListWidget *control)
 {
-    if (!control)
-        return 0;
-    control->clear();
-    control->addItems(fontList());
-    return int(m_fontList.size());
+    return control ? replaceItems(*control, fontList()) : 0;
 }
 
 bool AppSettings::saveFontList(const QListWidget *listBox)
