@@ -97,6 +97,12 @@ void noteDigit(QPainter &p, const QString &digit, int underlines)
         p.drawLine(QPointF(9, 24 + i * 3), QPointF(23, 24 + i * 3));
 }
 
+// The small "S" in the top right corner that marks smart input.
+void smartBadge(QPainter &p)
+{
+    text(p, QRectF(18, 0, 14, 14), QStringLiteral("S"), 11, true, false, kAccent);
+}
+
 void twoRects(QPainter &p, bool frontOnTop)
 {
     p.setPen(QPen(kInk, 1.5));
@@ -345,7 +351,7 @@ QPixmap draw(int id)
         break;
     case cmd::ModeSmart:
         noteDigit(p, QStringLiteral("1"), 1);
-        text(p, QRectF(18, 0, 14, 14), QStringLiteral("S"), 11, true, false, kAccent);
+        smartBadge(p);
         break;
     default:
         return {};
@@ -374,7 +380,7 @@ QPixmap fromNotationFont(int durationIndex, bool smart)
     p.setPen(kInk);
     p.drawText(QRectF(0, 0, kSize, kSize), Qt::AlignCenter, QString(QChar(glyph)));
     if (smart)
-        text(p, QRectF(18, 0, 14, 14), QStringLiteral("S"), 11, true, false, kAccent);
+        smartBadge(p);
     return pixmap;
 }
 
