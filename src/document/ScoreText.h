@@ -132,6 +132,7 @@ public:
     void setDefaultLineSpacing(int preset, int value);
     int32_t reserved() const { return m_reserved; }
     int nextKey() const { return m_nextKey; }
+    void setNextKey(int32_t key) { m_nextKey = key; }
 
     // --- records (TextRecords.cpp) -------------------------------------------------
     // Replaces all cells with those of a text record of file version

@@ -6,6 +6,8 @@
 #include "parts/PictureStore.h"
 #include "score/UndoHistory.h"
 
+#include <algorithm>
+
 namespace melonta {
 
 NewerVersionError::NewerVersionError(int32_t version)
@@ -156,9 +158,20 @@ void CMelontaDoc::readRecord(const QByteArray &record, ArchiveOwner owner)
     // it was. The picture store comes last and its reader already keeps the
     // store unchanged on error.
     ScoreText text;
+    // A snapshot restored over the live text keeps its key counter, so keys
+    // of cells the restore removes are never handed out again (a part may
+    // still name one). A file renumbers its cells and sets the counter.
+    if (!fromFile)
+        text.setNextKey(m_text->nextKey());
     text.readRecord(archive, h.version);
     PartList parts;
     parts.readRecord(archive, h.version);
+    // Anchors are not in the record: a part read over an existing one goes
+    // on following the same cells, as when the list is read in place.
+    for (int i = 0; i < std::min(parts.count(), m_parts->count()); ++i) {
+        parts.at(i).anchorKeys = m_parts->at(i).anchorKeys;
+        parts.at(i).anchorRects = m_parts->at(i).anchorRects;
+    }
     if (h.version >= DocumentVersion::PictureStore)
         m_pictures->readRecord(archive);
     else if (fromFile)

@@ -153,6 +153,41 @@ TEST_F(Undo, picturesAreNotPartOfSnapshots)
     EXPECT_NE(doc.pictures().bytes(key), nullptr);
 }
 
+TEST_F(Undo, partsKeepFollowingTheirCellsAfterUndoAndRedo)
+{
+    // Anchors are not in the snapshots: a part restored over the same part
+    // must go on following the cells it was attached to.
+    start();
+    ScorePart &part = doc.parts().add(ScorePart::create(958));
+    part.anchorKeys[5] = 42;
+    part.anchorRects[5] = {1, 2, 3, 4};
+    doc.undoHistory().recordStep();
+    edit(1);
+    ASSERT_TRUE(doc.undoHistory().undo());
+    ASSERT_EQ(doc.parts().count(), 1);
+    EXPECT_EQ(doc.parts().at(0).anchorKeys[5], 42);
+    EXPECT_EQ(doc.parts().at(0).anchorRects[5], (Box{1, 2, 3, 4}));
+    ASSERT_TRUE(doc.undoHistory().redo());
+    EXPECT_EQ(doc.parts().at(0).anchorKeys[5], 42);
+    EXPECT_EQ(doc.parts().at(0).anchorRects[5], (Box{1, 2, 3, 4}));
+}
+
+TEST_F(Undo, undoKeepsTheNextKeySoUndoneKeysAreNotReused)
+{
+    // A part may still name a cell that the undo removed; a new cell must
+    // not take that cell's key and pull the part along.
+    start();
+    edit(1);
+    edit(2);
+    edit(3);
+    const int next = doc.text().nextKey();
+    ASSERT_TRUE(doc.undoHistory().undo());
+    ASSERT_TRUE(doc.undoHistory().undo());
+    EXPECT_EQ(doc.text().nextKey(), next);
+    ASSERT_TRUE(doc.undoHistory().redo());
+    EXPECT_EQ(doc.text().nextKey(), next);
+}
+
 TEST_F(Undo, anUnreadableSnapshotLeavesTheDocumentAsItWas)
 {
     // Steps recorded without the initial snapshot: slot 0 holds nothing.
