@@ -1,21 +1,14 @@
 #include "app/CMelontaApp.h"
 
-#include "app/AppServices.h"
-#include "app/AppSettings.h"
 #include "app/CMainFrame.h"
-#include "app/ConfigDatabase.h"
-#include "app/DataDirectory.h"
 #include "app/MessageBoxSink.h"
+#include "app/ProgramServices.h"
 #include "app/SingleInstanceGuard.h"
 #include "app/SplashWindow.h"
-#include "document/GlyphTables.h"
 #include "document/UserMessages.h"
-#include "output/InstalledFonts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -26,19 +19,8 @@ CMelontaApp::CMelontaApp() = default;
 CMelontaApp::~CMelontaApp()
 {
     m_frame.reset();
-    uninstallRealServices();
+    m_services.reset();
     UserMessages::setSink(nullptr);
-}
-
-QStringList CMelontaApp::registerNotationFonts(const QString &directory)
-{
-    QStringList missing;
-    for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"}) {
-        const QString path = QDir(directory).filePath(QString::fromLatin1(name));
-        if (!QFileInfo::exists(path) || QFontDatabase::addApplicationFont(path) < 0)
-            missing << path;
-    }
-    return missing;
 }
 
 bool CMelontaApp::initInstance(const QStringList &arguments)
@@ -54,18 +36,11 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
         return false;
     }
 
-    const QString dataDir = DataDirectory::programDataDir();
-    const QStringList missingFonts = registerNotationFonts(dataDir);
+    m_services = std::make_unique<ProgramServices>();
+    const QStringList &missingFonts = m_services->missingFontFiles();
     if (!missingFonts.isEmpty())
         UserMessages::show(QStringLiteral("找不到简谱字体文件：\n%1\n音符将无法正确显示，请重新安装本程序。")
                                .arg(missingFonts.join(QLatin1Char('\n'))));
-
-    m_glyphs = std::make_unique<GlyphTables>();
-    loadGlyphTables(*m_glyphs, ConfigDatabase::instance(), DataDirectory::filePath(QStringLiteral("unicode.ini")));
-    m_fonts = std::make_unique<InstalledFonts>();
-    AppSettings &settings = AppSettings::instance();
-    settings.load();
-    installRealServices(settings, *m_glyphs, *m_fonts);
 
     m_frame = std::make_unique<CMainFrame>();
     bool splash = true;

@@ -10,9 +10,8 @@
 namespace melonta {
 
 class CMainFrame;
-class GlyphTables;
-class InstalledFonts;
 class MessageBoxSink;
+class ProgramServices;
 class SingleInstanceGuard;
 
 class CMelontaApp final {
@@ -28,15 +27,10 @@ public:
     bool initInstance(const QStringList &arguments);
     CMainFrame *mainFrame() const { return m_frame.get(); }
 
-    // Registers Melonta.ttf, Melonta1.ttf and Melonta2.ttf from the program
-    // directory; answers the files that could not be loaded.
-    static QStringList registerNotationFonts(const QString &directory);
-
 private:
     std::unique_ptr<MessageBoxSink> m_sink;
     std::unique_ptr<SingleInstanceGuard> m_guard;
-    std::unique_ptr<GlyphTables> m_glyphs;
-    std::unique_ptr<InstalledFonts> m_fonts;
+    std::unique_ptr<ProgramServices> m_services;
     std::unique_ptr<CMainFrame> m_frame;
 };
 

@@ -13,6 +13,7 @@
 #include "app/CMelontaApp.h"
 #include "app/CommandIds.h"
 #include "app/ConfigDatabase.h"
+#include "app/ProgramServices.h"
 #include "document/GlyphTables.h"
 #include "document/ScoreText.h"
 #include "document/UserMessages.h"
@@ -50,7 +51,7 @@ public:
         qputenv("XDG_CONFIG_HOME", dataDir.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_RUNTIME_DIR", dataDir.path().toLocal8Bit());
         ConfigDatabase::instance().setPath(dataDir.filePath(QStringLiteral("melonta.db")));
-        CMelontaApp::registerNotationFonts(bin.path());
+        ProgramServices::registerNotationFonts(bin.path());
         UserMessages::setSink(&sink);
         fonts = std::make_unique<InstalledFonts>();
         loadGlyphTables(glyphs, ConfigDatabase::instance(), dataDir.filePath(QStringLiteral("unicode.ini")));

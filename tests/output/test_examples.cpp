@@ -2,13 +2,8 @@
 // dumps as JSON with every documented field in its documented type, survives
 // a save and reopen unchanged, and each kind of bad input ends the program
 // with a non-zero code and exactly one line on stderr, leaving files alone.
-#include "app/AppServices.h"
-#include "app/AppSettings.h"
-#include "app/ConfigDatabase.h"
-#include "app/DataDirectory.h"
-#include "document/GlyphTables.h"
+#include "app/ProgramServices.h"
 #include "document/ScoreText.h"
-#include "output/InstalledFonts.h"
 #include "parts/NoteAnchoring.h"
 #include "parts/PartKinds.h"
 #include "parts/PartList.h"
@@ -16,7 +11,6 @@
 #include "score/ScoreFile.h"
 
 #include <QDir>
-#include <QFontDatabase>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -324,24 +318,8 @@ TEST(Examples, saveAndReopenGiveTheSameDump)
     }
 }
 
-// The fonts, glyph tables and settings the program reads a score with, so
-// cells measure as they do in the editor (MELONTA_DATA_DIR names the data).
-class ProgramServices {
-public:
-    ProgramServices()
-    {
-        for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"})
-            QFontDatabase::addApplicationFont(DataDirectory::filePath(QString::fromLatin1(name)));
-        loadGlyphTables(m_glyphs, ConfigDatabase::instance(), DataDirectory::filePath(QStringLiteral("unicode.ini")));
-        AppSettings::instance().load();
-        installRealServices(AppSettings::instance(), m_glyphs, m_fonts);
-    }
-    ~ProgramServices() { uninstallRealServices(); }
-
-private:
-    GlyphTables m_glyphs;
-    InstalledFonts m_fonts;
-};
+// The fonts, glyph tables and settings the program reads a score with
+// (ProgramServices), so cells measure as they do in the editor.
 
 // Opened in the editor, a slur finds the two notes under its lower corners
 // and so moves with them when the notes before it are edited.

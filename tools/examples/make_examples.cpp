@@ -6,11 +6,9 @@
 // notation data (fonts, melonta.db, unicode.ini).
 
 #include "app/AppServices.h"
-#include "app/AppSettings.h"
 #include "app/ConfigDatabase.h"
-#include "app/DataDirectory.h"
+#include "app/ProgramServices.h"
 #include "document/FontMapping.h"
-#include "document/GlyphTables.h"
 #include "document/ScoreText.h"
 #include "document/TextServices.h"
 #include "input/InputState.h"
@@ -25,7 +23,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -292,19 +289,12 @@ int main(int argc, char **argv)
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
 
-    const QString dataDir = DataDirectory::programDataDir();
-    for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"}) {
-        if (QFontDatabase::addApplicationFont(QDir(dataDir).filePath(QString::fromLatin1(name))) < 0) {
-            std::fprintf(stderr, "make_examples: notation font %s not found in %s\n", name, qPrintable(dataDir));
-            return 1;
-        }
+    const ProgramServices services;
+    if (!services.missingFontFiles().isEmpty()) {
+        std::fprintf(stderr, "make_examples: notation font not found: %s\n",
+                     qPrintable(services.missingFontFiles().first()));
+        return 1;
     }
-    GlyphTables glyphs;
-    InstalledFonts fonts;
-    loadGlyphTables(glyphs, ConfigDatabase::instance(), DataDirectory::filePath(QStringLiteral("unicode.ini")));
-    AppSettings &settings = AppSettings::instance();
-    settings.load();
-    installRealServices(settings, glyphs, fonts);
     KeyTranslationTable keys;
     loadKeyboardMap(keys, ConfigDatabase::instance());
     TextServices::setKeyboardMaps(&keys);
@@ -335,6 +325,5 @@ int main(int argc, char **argv)
         }
     }
     TextServices::setKeyboardMaps(nullptr);
-    uninstallRealServices();
     return status;
 }
