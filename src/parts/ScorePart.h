@@ -5,6 +5,7 @@
 // parts, PartRenderer draws them, NoteAnchoring moves them.
 
 #include "document/Box.h"
+#include "document/FileVersion.h"
 #include "document/LogFont.h"
 #include "parts/PartStyle.h"
 
@@ -21,7 +22,7 @@ class ArchiveWriter;
 // Version stamps at which the part record changed.
 namespace PartRecordVersion {
 constexpr int32_t AnchorMode = 20101007;   // anchorMode stored from here on
-constexpr int32_t Current = 20160601;
+constexpr int32_t Current = kCurrentFileVersion;
 } // namespace PartRecordVersion
 
 class ScorePart {

@@ -6,6 +6,7 @@
 
 #include "document/Archive.h"
 #include "document/Box.h"
+#include "document/FileVersion.h"
 #include "score/ScoreFile.h"
 
 #include <QObject>
@@ -25,7 +26,7 @@ class UndoHistory;
 namespace DocumentVersion {
 constexpr int32_t Stamped = 20090501;       // version, reserved entries and printer fields present
 constexpr int32_t PictureStore = 20120601;  // picture store after the parts
-constexpr int32_t Current = 20160601;       // written by this program; newer files are refused
+constexpr int32_t Current = kCurrentFileVersion; // newer files are refused
 } // namespace DocumentVersion
 
 // A file written by a newer program: the record cannot be read.
