@@ -285,6 +285,10 @@ void attachToCells(PartList &parts, ScoreText &text, bool selectedOnly)
 
 void followCells(PartList &parts, ScoreText &text)
 {
+    // Indexing the cells costs a pass over the whole text; without parts
+    // there is nothing to move.
+    if (parts.count() == 0)
+        return;
     ScoreTextAnchorCells cells(text);
     followCells(parts, cells);
 }

@@ -91,10 +91,7 @@ void CMelontaView::checkPageCount(int textPageCount)
 
 void CMelontaView::finishEdit(int textPageCount, bool recordStep)
 {
-    // Indexing the cells for the parts costs a pass over the whole text;
-    // a score without parts has nothing to move.
-    if (m_document->parts().count() > 0)
-        NoteAnchoring::followCells(m_document->parts(), m_document->text());
+    NoteAnchoring::followCells(m_document->parts(), m_document->text());
     checkPageCount(textPageCount);
     placeCaret();
     viewport()->update();
