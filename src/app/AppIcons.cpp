@@ -1,6 +1,6 @@
 #include "app/AppIcons.h"
 
-#include "app/CommandIds.h"
+#include "controls/CommandIds.h"
 #include "document/TextServices.h"
 
 #include <QFont>

@@ -4,7 +4,7 @@
 #include "app/AppServices.h"
 #include "app/AppSettings.h"
 #include "app/CChildFrame.h"
-#include "app/CommandIds.h"
+#include "controls/CommandIds.h"
 #include "app/ConfigDatabase.h"
 #include "app/DataDirectory.h"
 #include "app/LockKeyState.h"

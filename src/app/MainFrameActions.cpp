@@ -4,7 +4,7 @@
 
 #include "app/AppIcons.h"
 #include "app/CMainFrame.h"
-#include "app/CommandIds.h"
+#include "controls/CommandIds.h"
 #include "app/RecentFiles.h"
 #include "input/InputState.h"
 

@@ -1,6 +1,6 @@
 #include "view/CMelontaView.h"
 
-#include "app/CommandIds.h"
+#include "controls/CommandIds.h"
 #include "document/ScoreText.h"
 #include "document/TextRenderer.h"
 #include "document/TextServices.h"

@@ -11,7 +11,7 @@
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CMelontaApp.h"
-#include "app/CommandIds.h"
+#include "controls/CommandIds.h"
 #include "app/ConfigDatabase.h"
 #include "app/ProgramServices.h"
 #include "document/GlyphTables.h"

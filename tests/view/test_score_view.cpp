@@ -1,6 +1,6 @@
 #include "ViewTestSupport.h"
 
-#include "app/CommandIds.h"
+#include "controls/CommandIds.h"
 #include "parts/NoteAnchoring.h"
 #include "parts/PartKinds.h"
 #include "parts/PartList.h"
