@@ -158,6 +158,10 @@ void CMelontaDoc::readRecord(const QByteArray &record, ArchiveOwner owner)
     // it was. The picture store comes last and its reader already keeps the
     // store unchanged on error.
     ScoreText text;
+    // Records from before version stamps carry no default line spacing: the
+    // text keeps the defaults it has, as when it is read in place (a new
+    // document's come from the settings).
+    text.setDefaultLineSpacing(m_text->defaultLineSpacingPreset(), m_text->defaultLineSpacingValue());
     // A snapshot restored over the live text keeps its key counter, so keys
     // of cells the restore removes are never handed out again (a part may
     // still name one). A file renumbers its cells and sets the counter.

@@ -252,6 +252,29 @@ TEST_F(ScoreDocument, zeroLengthFileOpensAsDefaultDocument)
     EXPECT_TRUE(doc.pictures().entries().empty());
 }
 
+TEST_F(ScoreDocument, unstampedFileKeepsTheNewDocumentsLineSpacingDefaults)
+{
+    // RowCellType and RowCellNum as the settings give them.
+    services.settings.preset = 4;
+    services.settings.value = 5;
+    OldDocument old;
+    old.version = 840; // no stamp: the record begins with the page width
+    old.pageWidth = 840;
+    old.cells = {OldCell{}, OldCell{}};
+    old.cells.back().codeWord = 13;
+    old.cells.back().text = QString();
+    CMelontaDoc doc;
+    const FileResult r = doc.loadRecord(writeOldRecord(old));
+    ASSERT_TRUE(r) << r.message.toStdString();
+    EXPECT_EQ(doc.text().defaultLineSpacingPreset(), 4);
+    EXPECT_EQ(doc.text().defaultLineSpacingValue(), 5);
+    ASSERT_EQ(doc.text().cellCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(doc.text().cell(i).lineSpacingPreset, 4) << i;
+        EXPECT_EQ(doc.text().cell(i).lineSpacingValue, 5) << i;
+    }
+}
+
 TEST_F(ScoreDocument, unusableFilesLeaveTheDocumentAsItWas)
 {
     CMelontaDoc source;
