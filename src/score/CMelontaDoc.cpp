@@ -224,10 +224,22 @@ FileResult CMelontaDoc::loadRecord(const QByteArray &record, const QString &path
 {
     try {
         if (record.isEmpty()) {
-            // A stored length of 0: the document as newly made.
+            // A stored length of 0: the document as newly made. Its objects
+            // are taken over as they are, not read through a record, which
+            // would renumber the keys of a file.
             CMelontaDoc fresh;
-            readRecord(fresh.recordBytes(ArchiveOwner::Document), ArchiveOwner::Document);
-            m_fileVersion = DocumentVersion::Current;
+            Header h;
+            h.reserved = fresh.m_reserved;
+            h.paperSize = fresh.m_paperSize;
+            h.orientation = fresh.m_orientation;
+            h.paperSource = fresh.m_paperSource;
+            h.pageWidth = fresh.m_pageWidth;
+            h.pageHeight = fresh.m_pageHeight;
+            h.margins = fresh.m_margins;
+            *m_text = std::move(*fresh.m_text);
+            *m_parts = std::move(*fresh.m_parts);
+            m_pictures->clear();
+            applyHeader(h, true);
         } else {
             readRecord(record, ArchiveOwner::Document);
         }

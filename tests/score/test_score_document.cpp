@@ -248,7 +248,12 @@ TEST_F(ScoreDocument, zeroLengthFileOpensAsDefaultDocument)
     EXPECT_FALSE(doc.isModified());
     EXPECT_EQ(doc.text().cellCount(), 1);
     EXPECT_EQ(doc.parts().count(), 0);
-    expectSameDocument(reference, doc, {.keysRenumbered = true});
+    // Nothing was read, so nothing is renumbered: the line end keeps the
+    // key of a new text's first cell.
+    expectSameDocument(reference, doc);
+    EXPECT_EQ(doc.text().cell(0).key, 0);
+    EXPECT_EQ(doc.text().nextKey(), 1);
+    EXPECT_EQ(doc.fileVersion(), 20160601);
     EXPECT_TRUE(doc.pictures().entries().empty());
 }
 
