@@ -319,17 +319,26 @@ void fillFlatTupletBracket(ContentPainter &c, const QString &text)
 
 void fillBrace(ContentPainter &c, bool pointLeft)
 {
-    const double t = c.t, b = c.b, pw = c.pw, h = c.h;
+    const double l = c.l, t = c.t, r = c.r, b = c.b, pw = c.pw, h = c.h;
     const double mid = c.t + c.h / 2;
-    // The point side and the open side; mirroring swaps them.
-    const double p = pointLeft ? c.l : c.r;
-    const double o = pointLeft ? c.r : c.l;
-    const double out = pointLeft ? pw : -pw;
-    QPainterPath path(QPointF(p, mid));
-    path.cubicTo(o + out, t + 0.375 * h, p, t + 0.125 * h, o, t);
-    path.cubicTo(p - out, t + 0.125 * h, o, t + 0.375 * h, p, mid);
-    path.cubicTo(o, b - 0.375 * h, p - out, b - 0.125 * h, o, b);
-    path.cubicTo(p, b - 0.125 * h, o + out, b - 0.375 * h, p, mid);
+    // Each arm runs from the point to its end along one curve and back along
+    // another; the pen-width offsets of the control points give it its
+    // thickness. The right-pointing brace traces its lower arm as its upper
+    // arm turned over, so its points are not those of the left one mirrored.
+    QPainterPath path;
+    if (pointLeft) {
+        path.moveTo(l, mid);
+        path.cubicTo(r + pw, t + 0.375 * h, l, t + 0.125 * h, r, t);
+        path.cubicTo(l - pw, t + 0.125 * h, r, t + 0.375 * h, l, mid);
+        path.cubicTo(r, b - 0.375 * h, l - pw, b - 0.125 * h, r, b);
+        path.cubicTo(l, b - 0.125 * h, r + pw, b - 0.375 * h, l, mid);
+    } else {
+        path.moveTo(r, mid);
+        path.cubicTo(l - pw, t + 0.375 * h, r, t + 0.125 * h, l, t);
+        path.cubicTo(r + pw, t + 0.125 * h, l, t + 0.375 * h, r, mid);
+        path.cubicTo(l - pw, b - 0.375 * h, r, b - 0.125 * h, l, b);
+        path.cubicTo(r + pw, b - 0.125 * h, l, b - 0.375 * h, r, mid);
+    }
     c.fill(path);
 }
 

@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
 using namespace melonta;
@@ -78,6 +80,53 @@ ScorePart unselected(int32_t kind, Box rect)
     return p;
 }
 
+// A paint device that keeps the paths drawn on it, so a shape's exact
+// control points can be checked where pixels cannot tell them apart.
+class PathRecorder final : public QPaintDevice {
+public:
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const std::vector<QPainterPath> &paths() const { return m_engine.paths; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 400;
+        case PdmHeight:
+            return 300;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPath(const QPainterPath &path) override { paths.push_back(path); }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        Type type() const override { return User; }
+        std::vector<QPainterPath> paths;
+    };
+    mutable Engine m_engine;
+};
+
 } // namespace
 
 TEST(PartRenderer, everyCatalogueKindDrawsInsideItsRectangle)
@@ -97,6 +146,50 @@ TEST(PartRenderer, everyCatalogueKindDrawsInsideItsRectangle)
             EXPECT_EQ(ink(image, image.rect()), 0);
         else
             EXPECT_GT(inside, 0);
+    }
+}
+
+TEST(PartRenderer, bracesFollowTheirControlPoints)
+{
+    RenderSettings fonts;
+    // l, t, r, b = 100, 50, 140, 251: h = 201, so the middle is t + 100.
+    const double l = 100, t = 50, r = 140, b = 251, h = 201, c = 150, pw = 1.5;
+    struct Case {
+        int32_t kind;
+        std::vector<QPointF> points; // start, then three points per curve
+    };
+    const Case cases[] = {
+        {1358, {{l, c},
+                {r + pw, t + 0.375 * h}, {l, t + 0.125 * h}, {r, t},
+                {l - pw, t + 0.125 * h}, {r, t + 0.375 * h}, {l, c},
+                {r, b - 0.375 * h}, {l - pw, b - 0.125 * h}, {r, b},
+                {l, b - 0.125 * h}, {r + pw, b - 0.375 * h}, {l, c}}},
+        {1359, {{r, c},
+                {l - pw, t + 0.375 * h}, {r, t + 0.125 * h}, {l, t},
+                {r + pw, t + 0.125 * h}, {l, t + 0.375 * h}, {r, c},
+                {l - pw, b - 0.375 * h}, {r, b - 0.125 * h}, {l, b},
+                {r + pw, b - 0.125 * h}, {l, b - 0.375 * h}, {r, c}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.kind);
+        ScorePart part = unselected(k.kind, {100, 50, 140, 251});
+        part.lineWidth = 3;
+        PathRecorder device;
+        QPainter painter(&device);
+        PartRenderer(PartDrawContext{}).drawContent(painter, part);
+        painter.end();
+        ASSERT_EQ(device.paths().size(), 1u);
+        const QPainterPath &path = device.paths().front();
+        EXPECT_EQ(path.fillRule(), Qt::OddEvenFill);
+        ASSERT_EQ(path.elementCount(), static_cast<int>(k.points.size()));
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            EXPECT_EQ(QPointF(e.x, e.y), k.points[static_cast<size_t>(i)]) << "point " << i;
+            EXPECT_EQ(e.type, i == 0 ? QPainterPath::MoveToElement
+                              : i % 3 == 1 ? QPainterPath::CurveToElement
+                                           : QPainterPath::CurveToDataElement)
+                << "point " << i;
+        }
     }
 }
 
