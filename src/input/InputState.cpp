@@ -2,11 +2,26 @@
 
 #include "document/FontMapping.h"
 
+#include <cstdlib>
+
 namespace melonta {
 
 namespace {
 constexpr int kNoteSizePoints = 24;
 constexpr int kLogicalDpi = 96;
+
+// a * b / c rounded half away from zero, as an integer multiply-divide of
+// the platform rounds; used both ways between points and pixels so that
+// every offered size comes back as itself.
+int64_t mulDivRounded(int64_t a, int64_t b, int64_t c)
+{
+    const int64_t product = a * b;
+    const bool negative = (product < 0) != (c < 0);
+    const int64_t magnitude = std::abs(product);
+    const int64_t divisor = std::abs(c);
+    const int64_t quotient = (magnitude + divisor / 2) / divisor;
+    return negative ? -quotient : quotient;
+}
 } // namespace
 
 InputState::InputState(QObject *parent)
@@ -166,8 +181,7 @@ QString InputState::noteFontFace(int entry)
 
 int InputState::sizeEntryForHeight(int32_t lfHeight)
 {
-    // Integer multiply-divide as the size boxes compute heights.
-    const int64_t points = std::abs(static_cast<int64_t>(72) * lfHeight / kLogicalDpi);
+    const int64_t points = std::abs(mulDivRounded(72, lfHeight, kLogicalDpi));
     for (size_t i = 0; i < kSizes.size(); ++i)
         if (kSizes[i] == points)
             return static_cast<int>(i);
@@ -178,7 +192,7 @@ int32_t InputState::heightForSizeEntry(int entry)
 {
     if (entry < 0 || entry >= static_cast<int>(kSizes.size()))
         return 0;
-    return -static_cast<int32_t>(static_cast<int64_t>(kSizes[static_cast<size_t>(entry)]) * kLogicalDpi / 72);
+    return -static_cast<int32_t>(mulDivRounded(kSizes[static_cast<size_t>(entry)], kLogicalDpi, 72));
 }
 
 } // namespace melonta
