@@ -467,10 +467,17 @@ void CMainFrame::runFormatBox(int controlId)
     switch (controlId) {
     case cmd::NoteFontBox:
     case cmd::TextFontBox: {
-        // Only the face changes; height, weight and slant stay.
+        // The record of a font made afresh from the chosen face, which has
+        // nothing set but face and size, keeping the current height, weight
+        // and slant; underline, strike-out and the rest start over.
         const bool notes = m_input->noteInput();
-        format.setFaceName(notes ? InputState::noteFontFace(formatBox(cmd::NoteFontBox)->currentIndex())
-                                 : formatBox(cmd::TextFontBox)->currentText());
+        LogFont fresh;
+        fresh.setFaceName(notes ? InputState::noteFontFace(formatBox(cmd::NoteFontBox)->currentIndex())
+                                : formatBox(cmd::TextFontBox)->currentText());
+        fresh.height = format.height;
+        fresh.weight = format.weight;
+        fresh.italic = format.italic;
+        format = fresh;
         m_input->setCurrentFormat(format);
         applyFormatToView(notes ? FormatFlag::NotationFace : FormatFlag::TextFace);
         break;

@@ -1,5 +1,6 @@
 // The format toolbar's boxes: every offered size gives the height the
-// points make at 96 dots per inch and is shown again as picked.
+// points make at 96 dots per inch and is shown again as picked; a new face
+// starts a fresh record that keeps only height, weight and slant.
 #include "MainWindowFixture.h"
 
 #include <QComboBox>
@@ -78,6 +79,50 @@ TEST_F(FormatBoxesTest, placingTheCaretShowsTheSizeOfTheCell)
     QTest::keyClick(view(), Qt::Key_Left);
     QCoreApplication::processEvents();
     EXPECT_EQ(box->currentText(), QStringLiteral("8点"));
+}
+
+TEST_F(FormatBoxesTest, aNewFaceKeepsOnlyHeightWeightAndSlant)
+{
+    frame->newScore();
+    struct Case {
+        int mode;
+        int boxId;
+        int entry;
+        QString face;
+    };
+    const Case cases[] = {
+        {cmd::ModeQuarter, cmd::NoteFontBox, 2, QStringLiteral("Melonta2")},
+        {cmd::ModeText, cmd::TextFontBox, 0, frame->formatBox(cmd::TextFontBox)->itemText(0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.boxId);
+        run(c.mode);
+        LogFont current = *inputState().currentFormat();
+        current.height = -37;
+        current.width = 12;
+        current.escapement = 900;
+        current.orientation = 900;
+        current.weight = 700;
+        current.italic = 1;
+        current.underline = 1;
+        current.strikeOut = 1;
+        current.charSet = 134;
+        current.outPrecision = 3;
+        current.clipPrecision = 2;
+        current.quality = 5;
+        current.pitchAndFamily = 0x50;
+        inputState().setCurrentFormat(current);
+        pick(c.boxId, c.entry);
+
+        ASSERT_FALSE(c.face.isEmpty());
+        LogFont expected;
+        expected.setFaceName(c.face);
+        expected.height = -37;
+        expected.weight = 700;
+        expected.italic = 1;
+        EXPECT_TRUE(*inputState().currentFormat() == expected)
+            << inputState().currentFormat()->faceName().toStdString();
+    }
 }
 
 } // namespace
