@@ -435,8 +435,11 @@ void CMainFrame::updateActions()
         if (!state.handled)
             state = frameCommandState(it.key());
         it.value()->setEnabled(state.enabled);
-        if (it.value()->isCheckable())
+        if (it.value()->isCheckable()) {
+            // Showing a command's state must not run it (its toggled signal does).
+            const QSignalBlocker blocker(it.value());
             it.value()->setChecked(state.checked);
+        }
     }
 }
 

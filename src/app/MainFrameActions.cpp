@@ -50,7 +50,16 @@ QAction *CMainFrame::addAction(int id, const QString &text, const QString &promp
     const QIcon icon = AppIcons::forCommand(id);
     if (!icon.isNull())
         action->setIcon(icon);
-    connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+    if (checkable) {
+        // A click, the menu and the accelerator flip the checked state and
+        // then trigger; an assistive technology's Toggle on the toolbar
+        // button only flips it. Running on the flip serves every path once;
+        // updateActions then shows the command's own state again, with
+        // signals blocked.
+        connect(action, &QAction::toggled, this, [this, id] { runCommand(id); });
+    } else {
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+    }
     m_actions.insert(id, action);
     return action;
 }

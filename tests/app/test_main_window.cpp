@@ -9,6 +9,7 @@
 #include "input/InputState.h"
 #include "input/KeyTranslationTable.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -388,6 +389,75 @@ TEST_F(MainWindowTest, formatToolsChangeTheSelectionAndTheTypingFormat)
     emit face->activated(0);
     size->setCurrentIndex(InputState::kInitialNoteSizeEntry);
     emit size->activated(size->currentIndex());
+}
+
+// A checkable command runs once however it is reached: a click on its
+// toolbar button, the Toggle that assistive technology offers on that button
+// (which flips the check without triggering), the action toggled in code, or
+// the menu. Afterwards exactly the command's state is shown checked.
+TEST_F(MainWindowTest, checkableCommandsActOnceWhetherClickedToggledOrChosen)
+{
+    frame->newScore();
+    run(cmd::ModeQuarter);
+    const int modeIds[] = {cmd::ModeText, cmd::ModeQuarter, cmd::ModeEighth, cmd::ModeSixteenth,
+                           cmd::ModeThirtySecond, cmd::ModeSixtyFourth, cmd::ModeSmart};
+    auto checkedModes = [&] {
+        QList<int> ids;
+        for (int id : modeIds)
+            if (frame->action(id)->isChecked())
+                ids << id;
+        return ids;
+    };
+    auto button = [&](int id) {
+        return qobject_cast<QToolButton *>(frame->mainToolBar()->widgetForAction(frame->action(id)));
+    };
+    auto accessibleToggle = [&](int id) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button(id));
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_NE(accessible->actionInterface(), nullptr);
+        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+
+    accessibleToggle(cmd::ModeEighth);
+    EXPECT_TRUE(inputState().durationPressed(1));
+    EXPECT_EQ(checkedModes(), QList<int>{cmd::ModeEighth});
+    EXPECT_TRUE(button(cmd::ModeEighth)->isChecked());
+    EXPECT_FALSE(button(cmd::ModeQuarter)->isChecked());
+
+    // Toggling the pressed button again keeps the mode, and it stays pressed.
+    accessibleToggle(cmd::ModeEighth);
+    EXPECT_TRUE(inputState().durationPressed(1));
+    EXPECT_EQ(checkedModes(), QList<int>{cmd::ModeEighth});
+    EXPECT_TRUE(button(cmd::ModeEighth)->isChecked());
+
+    frame->action(cmd::ModeText)->toggle();
+    EXPECT_TRUE(inputState().normalTextPressed());
+    EXPECT_EQ(checkedModes(), QList<int>{cmd::ModeText});
+
+    QTest::mouseClick(button(cmd::ModeSmart), Qt::LeftButton);
+    EXPECT_TRUE(inputState().smartPressed());
+    EXPECT_EQ(checkedModes(), QList<int>{cmd::ModeSmart});
+
+    frame->action(cmd::ModeSixteenth)->trigger();
+    EXPECT_TRUE(inputState().durationPressed(2));
+    EXPECT_EQ(checkedModes(), QList<int>{cmd::ModeSixteenth});
+
+    // A command that flips a state shows whether it ran once or twice.
+    accessibleToggle(cmd::HandMode);
+    EXPECT_TRUE(view()->handMode());
+    EXPECT_TRUE(frame->action(cmd::HandMode)->isChecked());
+    frame->action(cmd::HandMode)->trigger();
+    EXPECT_FALSE(view()->handMode());
+    EXPECT_FALSE(frame->action(cmd::HandMode)->isChecked());
+    frame->action(cmd::ViewStatusBar)->toggle();
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    EXPECT_FALSE(frame->action(cmd::ViewStatusBar)->isChecked());
+    frame->action(cmd::ViewStatusBar)->trigger();
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+    EXPECT_TRUE(frame->action(cmd::ViewStatusBar)->isChecked());
+
+    run(cmd::ModeQuarter);
 }
 
 TEST_F(MainWindowTest, rulersFollowTheShowRulerSettingOfNewWindows)
