@@ -6,6 +6,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/SplashWindow.h"
 #include "document/UserMessages.h"
+#include "output/HeadlessCommand.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,15 +44,10 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
                                .arg(missingFonts.join(QLatin1Char('\n'))));
 
     m_frame = std::make_unique<CMainFrame>();
-    bool splash = true;
-    QStringList files;
-    for (const QString &argument : arguments) {
-        if (argument == QLatin1String("--no-splash"))
-            splash = false;
-        else if (!argument.startsWith(QLatin1String("--")))
-            files << argument;
-    }
-    if (splash)
+    // main() has refused unknown options already; Qt has taken its own.
+    const CommandLine line = parseCommandLine(arguments);
+    const QStringList &files = line.files;
+    if (line.splash)
         (new SplashWindow(m_frame.get()))->show();
     // Without a window manager "maximised" means nothing: fill the screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -1,4 +1,5 @@
-// melonta: the editor, or with --dump / --export a converter without a window.
+// melonta: the editor, with --dump / --export a converter without a window,
+// with --help the usage.
 #include "app/EditorMain.h"
 #include "app/ProgramServices.h"
 #include "document/UserMessages.h"
@@ -28,7 +29,10 @@ std::unique_ptr<melonta::HeadlessServices> makeProgramServices()
 
 int main(int argc, char **argv)
 {
-    if (melonta::isHeadlessCommand(argc, argv))
+    const melonta::CommandLine line = melonta::parseCommandLine(argc, argv);
+    if (const int code = melonta::answerCommandLine(line, stdout, stderr); code >= 0)
+        return code;
+    if (line.kind == melonta::CommandLine::Kind::Headless)
         return melonta::runHeadless(argc, argv, &makeProgramServices);
     return melonta::runEditor(argc, argv);
 }

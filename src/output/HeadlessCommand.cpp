@@ -17,7 +17,43 @@
 namespace melonta {
 namespace {
 
-constexpr auto kUsage = "usage: melonta --dump IN.mlo | melonta --export OUT IN.mlo [--zoom Z]";
+// The one-line reminder that ends an argument error of a headless command;
+// usageText() has the whole story.
+constexpr auto kUsage = "usage: melonta --dump IN.mlo | melonta --export OUT IN.mlo [--zoom Z] (see melonta --help)";
+
+// What --export writes, by OUT's extension. New output formats are added
+// here; the usage text and the format check follow this list.
+const QStringList kExportFormats = {QStringLiteral("json"), QStringLiteral("mlo"), QStringLiteral("png")};
+
+// Options of Qt's application objects, which remove them from the
+// arguments themselves: those followed by a value and those without one.
+// Qt takes them with one dash or two.
+const QStringList kQtValueOptions = {
+    QStringLiteral("platform"),   QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),     QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
+    QStringLiteral("qwindowicon"), QStringLiteral("icon"),              QStringLiteral("qwindowtitle"),
+    QStringLiteral("title"),      QStringLiteral("session"),            QStringLiteral("display"),
+    QStringLiteral("name"),       QStringLiteral("visual"),             QStringLiteral("style"),
+    QStringLiteral("stylesheet"), QStringLiteral("qmljsdebugger"),
+};
+const QStringList kQtFlagOptions = {
+    QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+    QStringLiteral("dograb"),  QStringLiteral("sync"),        QStringLiteral("testability"),
+};
+
+// How many values follow one of Qt's options ("-style=fusion" carries its
+// value itself); -1 when the argument is none of them.
+int qtOptionValues(const QString &arg)
+{
+    QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+    if (const qsizetype equals = name.indexOf(QLatin1Char('=')); equals > 0)
+        return kQtValueOptions.contains(name.left(equals)) ? 0 : -1;
+    if (kQtValueOptions.contains(name))
+        return 1;
+    return kQtFlagOptions.contains(name) ? 0 : -1;
+}
+
+bool isHelpOption(const QString &arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
 
 // Messages must stay on one line each in a terminal or a log.
 QString oneLine(QString text)
@@ -150,14 +186,102 @@ bool exportImage(const CMelontaDoc &doc, const QString &path, double zoom, QStri
 
 } // namespace
 
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    CommandLine line;
+    qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    if (end < 0)
+        end = arguments.size();
+    // Help wins wherever it stands, even where a value was expected.
+    for (qsizetype i = 0; i < end; ++i) {
+        if (isHelpOption(arguments[i])) {
+            line.kind = CommandLine::Kind::Help;
+            return line;
+        }
+    }
+    for (qsizetype i = 0; i < end; ++i) {
+        const QString &arg = arguments[i];
+        if (arg == QLatin1String("--dump") || arg == QLatin1String("--export")) {
+            // The headless parser checks the rest and explains its own errors.
+            line = CommandLine{};
+            line.kind = CommandLine::Kind::Headless;
+            return line;
+        }
+        if (!arg.startsWith(QLatin1Char('-'))) {
+            line.files << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--no-splash")) {
+            line.splash = false;
+            continue;
+        }
+        if (const int values = qtOptionValues(arg); values >= 0) {
+            i += values;
+            continue;
+        }
+        if (line.badOption.isEmpty())
+            line.badOption = arg;
+    }
+    for (qsizetype i = end + 1; i < arguments.size(); ++i)
+        line.files << arguments[i];
+    if (!line.badOption.isEmpty()) {
+        line.kind = CommandLine::Kind::BadOption;
+        line.files.clear();
+    }
+    return line;
+}
+
+CommandLine parseCommandLine(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return parseCommandLine(arguments);
+}
+
+const QStringList &exportFormats() { return kExportFormats; }
+
+QString usageText()
+{
+    QString formats;
+    for (const QString &format : kExportFormats)
+        formats += QStringLiteral(" .") + format;
+    return QStringLiteral(
+               "usage:\n"
+               "  melonta [--no-splash] [FILE.mlo ...]     start the editor and open the scores\n"
+               "  melonta --dump IN.mlo                   print the score as JSON on standard output\n"
+               "  melonta --export OUT IN.mlo [--zoom Z]  convert the score; OUT's extension chooses the format\n"
+               "  melonta --help                          show this text\n"
+               "\n"
+               "export formats:%1\n"
+               "--zoom Z    scale of image output, above 0 and at most 16 (default 1)\n"
+               "--          ends the options: later arguments are files even when they start with \"-\"\n"
+               "Qt's own options (-platform, -style, -display ...) are accepted too.\n")
+        .arg(formats);
+}
+
+int answerCommandLine(const CommandLine &line, FILE *out, FILE *err)
+{
+    switch (line.kind) {
+    case CommandLine::Kind::Help:
+        std::fputs(usageText().toUtf8().constData(), out);
+        std::fflush(out);
+        return HeadlessExit::Ok;
+    case CommandLine::Kind::BadOption:
+        std::fprintf(err, "melonta: unknown option \"%s\"\n%s", line.badOption.toLocal8Bit().constData(),
+                     usageText().toUtf8().constData());
+        std::fflush(err);
+        return HeadlessExit::Unavailable;
+    case CommandLine::Kind::Editor:
+    case CommandLine::Kind::Headless:
+        break;
+    }
+    return -1;
+}
+
 bool isHeadlessCommand(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--dump" || arg == "--export")
-            return true;
-    }
-    return false;
+    return parseCommandLine(argc, argv).kind == CommandLine::Kind::Headless;
 }
 
 int runHeadlessCommand(const QStringList &arguments, QIODevice &out, QString *error)
@@ -167,11 +291,12 @@ int runHeadlessCommand(const QStringList &arguments, QIODevice &out, QString *er
         return HeadlessExit::Unavailable;
 
     const QString format = QFileInfo(args.output).suffix().toLower();
-    if (args.mode == Arguments::Mode::Export && format != QLatin1String("json")
-        && format != QLatin1String("mlo") && format != QLatin1String("png")) {
+    if (args.mode == Arguments::Mode::Export && !kExportFormats.contains(format)) {
+        const QString available = QLatin1Char('.') + kExportFormats.join(QLatin1String(", ."));
         *error = format.isEmpty()
-                     ? QStringLiteral("cannot tell the output format of \"%1\": give it an extension (.json, .mlo or .png)").arg(args.output)
-                     : QStringLiteral("export to .%1 is not available yet (available: .json, .mlo, .png)").arg(format);
+                     ? QStringLiteral("cannot tell the output format of \"%1\": give it an extension (%2)")
+                           .arg(args.output, available)
+                     : QStringLiteral("export to .%1 is not available yet (available: %2)").arg(format, available);
         return HeadlessExit::Unavailable;
     }
 

@@ -421,3 +421,45 @@ TEST(Examples, badInputEndsWithOneLineAndTouchesNothing)
         }
     }
 }
+
+TEST(Examples, helpAndUnknownOptionsAreAnsweredWithoutADisplay)
+{
+    // No platform at all: asking for the editor's window here would abort.
+    const auto runBare = [](const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MELONTA_PROGRAM), arguments);
+        ProgramRun run;
+        run.crashed = !process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit;
+        if (run.crashed) {
+            process.kill();
+            process.waitForFinished();
+        }
+        run.exitCode = process.exitCode();
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    };
+    for (const char *help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        const ProgramRun run = runBare({QString::fromLatin1(help)});
+        ASSERT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+        EXPECT_TRUE(run.out.startsWith("usage:")) << run.out.constData();
+        EXPECT_TRUE(run.out.contains("--export OUT IN.mlo [--zoom Z]"));
+    }
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--frobnicate")},
+                                         QStringList{QStringLiteral("-x"), exampleFiles().value(0)}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const ProgramRun run = runBare(arguments);
+        ASSERT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains("unknown option \"" + arguments.first().toUtf8() + "\"")) << run.err.constData();
+        EXPECT_TRUE(run.err.contains("usage:"));
+    }
+}

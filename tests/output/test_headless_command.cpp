@@ -1,5 +1,6 @@
-// The command line without a window: dump and export of a score file, and
-// one clear line with a non-zero code for every kind of failure.
+// The command line: which of editor, headless command and usage it asks for;
+// without a window, dump and export of a score file, and one clear line with
+// a non-zero code for every kind of failure.
 #include "output/HeadlessCommand.h"
 
 #include "document/ScoreText.h"
@@ -8,12 +9,14 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 using namespace melonta;
 
@@ -119,4 +122,125 @@ TEST_F(Headless, failuresGiveOneLineAndANonZeroCode)
         EXPECT_TRUE(out.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(path("never.json")));
+}
+
+// --- the command line as a whole -----------------------------------------------------
+
+TEST(CommandLineTest, decidesBetweenEditorHeadlessHelpAndUnknownOptions)
+{
+    using Kind = CommandLine::Kind;
+    struct Case {
+        QStringList args;
+        Kind kind;
+        QStringList files;
+        bool splash;
+        const char *badOption;
+    };
+    const auto L = [](std::initializer_list<const char *> items) {
+        QStringList list;
+        for (const char *item : items)
+            list << QString::fromUtf8(item);
+        return list;
+    };
+    const Case cases[] = {
+        {{}, Kind::Editor, {}, true, ""},
+        {L({"a.mlo", "b.mlo"}), Kind::Editor, L({"a.mlo", "b.mlo"}), true, ""},
+        {L({"--no-splash", "a.mlo"}), Kind::Editor, L({"a.mlo"}), false, ""},
+        {L({"--help"}), Kind::Help, {}, true, ""},
+        {L({"-h"}), Kind::Help, {}, true, ""},
+        {L({"a.mlo", "--help"}), Kind::Help, {}, true, ""},
+        {L({"--dump", "--help"}), Kind::Help, {}, true, ""},
+        {L({"--", "--help"}), Kind::Editor, L({"--help"}), true, ""},
+        {L({"--", "-odd.mlo", "b.mlo"}), Kind::Editor, L({"-odd.mlo", "b.mlo"}), true, ""},
+        {L({"--bogus"}), Kind::BadOption, {}, true, "--bogus"},
+        {L({"a.mlo", "-x", "--other"}), Kind::BadOption, {}, true, "-x"},
+        {L({"-"}), Kind::BadOption, {}, true, "-"},
+        {L({"--zoom", "2"}), Kind::BadOption, {}, true, "--zoom"},
+        {L({"--dump=a.mlo"}), Kind::BadOption, {}, true, "--dump=a.mlo"},
+        // Qt's own options and their values are not files.
+        {L({"-platform", "offscreen", "a.mlo"}), Kind::Editor, L({"a.mlo"}), true, ""},
+        {L({"--style=fusion", "-reverse", "a.mlo"}), Kind::Editor, L({"a.mlo"}), true, ""},
+        {L({"-display", ":1", "-geometry", "800x600"}), Kind::Editor, {}, true, ""},
+        {L({"--dump", "a.mlo"}), Kind::Headless, {}, true, ""},
+        {L({"--export", "o.png", "i.mlo", "--zoom", "2"}), Kind::Headless, {}, true, ""},
+        {L({"--", "--dump", "a.mlo"}), Kind::Editor, L({"--dump", "a.mlo"}), true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CommandLine line = parseCommandLine(c.args);
+        EXPECT_EQ(line.kind, c.kind);
+        EXPECT_EQ(line.files, c.files);
+        EXPECT_EQ(line.splash, c.splash);
+        EXPECT_EQ(line.badOption, QString::fromUtf8(c.badOption));
+    }
+}
+
+namespace {
+
+// What answerCommandLine printed to each stream, and its exit code.
+struct Answer {
+    int code = 0;
+    QByteArray out;
+    QByteArray err;
+};
+
+Answer answer(const QStringList &args)
+{
+    const auto slurp = [](FILE *file) {
+        std::rewind(file);
+        QByteArray bytes;
+        char chunk[4096];
+        while (const size_t n = std::fread(chunk, 1, sizeof chunk, file))
+            bytes.append(chunk, static_cast<qsizetype>(n));
+        std::fclose(file);
+        return bytes;
+    };
+    FILE *out = std::tmpfile();
+    FILE *err = std::tmpfile();
+    Answer a;
+    a.code = answerCommandLine(parseCommandLine(args), out, err);
+    a.out = slurp(out);
+    a.err = slurp(err);
+    return a;
+}
+
+} // namespace
+
+TEST(CommandLineTest, helpGoesToStdoutAndUnknownOptionsToStderr)
+{
+    const Answer help = answer({QStringLiteral("--help")});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.err.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(help.out), usageText());
+    for (const char *names : {"melonta [--no-splash] [FILE.mlo ...]", "--dump IN.mlo", "--export OUT IN.mlo [--zoom Z]"})
+        EXPECT_TRUE(help.out.contains(names)) << names;
+
+    const Answer bad = answer({QStringLiteral("--frobnicate"), QStringLiteral("song.mlo")});
+    EXPECT_EQ(bad.code, HeadlessExit::Unavailable);
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_TRUE(bad.err.startsWith("melonta: unknown option \"--frobnicate\"\n")) << bad.err.constData();
+    EXPECT_TRUE(bad.err.endsWith(usageText().toUtf8()));
+
+    // Commands that run print nothing here.
+    for (const QStringList &running : {QStringList{}, QStringList{QStringLiteral("a.mlo")},
+                                       QStringList{QStringLiteral("--dump"), QStringLiteral("a.mlo")}}) {
+        const Answer a = answer(running);
+        EXPECT_EQ(a.code, -1);
+        EXPECT_TRUE(a.out.isEmpty() && a.err.isEmpty());
+    }
+}
+
+TEST_F(Headless, everyFormatTheUsageListsIsWritten)
+{
+    const QString usage = usageText();
+    ASSERT_FALSE(exportFormats().isEmpty());
+    for (const QString &format : exportFormats()) {
+        SCOPED_TRACE(format.toStdString());
+        EXPECT_TRUE(usage.contains(QStringLiteral(" .") + format));
+        const QString output = dir.filePath(QStringLiteral("listed.") + format);
+        QString error;
+        EXPECT_EQ(run({QStringLiteral("--export"), output, input}, nullptr, &error), HeadlessExit::Ok)
+            << error.toStdString();
+        EXPECT_GT(QFileInfo(output).size(), 0);
+    }
 }
