@@ -628,6 +628,15 @@ CChildFrame *CMainFrame::openScore(const QString &path)
     return child;
 }
 
+void CMainFrame::openHandedFiles(const QStringList &paths)
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+    for (const QString &path : paths)
+        openScore(path);
+}
+
 void CMainFrame::openWithDialog()
 {
     const QStringList paths = m_fileDialog

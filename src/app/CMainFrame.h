@@ -82,6 +82,9 @@ public:
     // Opens a score in a new window (or activates the window that has it).
     // Errors are shown to the user; nullptr when nothing was opened.
     CChildFrame *openScore(const QString &path);
+    // Scores a later start of the program handed over: the window comes to
+    // the front and opens them as from the File menu.
+    void openHandedFiles(const QStringList &paths);
     bool saveScore(CChildFrame *child);
     bool saveScoreAs(CChildFrame *child);
     // Closes a score window, asking first when it has unsaved changes;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <utility>
 
 namespace melonta {
 
@@ -28,14 +29,27 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
 {
     m_sink = std::make_unique<MessageBoxSink>();
     UserMessages::setSink(m_sink.get());
+    m_exitCode = 1;
+    // main() has refused unknown options already; Qt has taken its own.
+    const CommandLine line = parseCommandLine(arguments);
 
     m_guard = std::make_unique<SingleInstanceGuard>();
     const SingleInstanceGuard::Result guarded = m_guard->acquire();
     if (guarded != SingleInstanceGuard::Result::Acquired) {
+        // The editor that runs already opens the files instead.
+        if (guarded == SingleInstanceGuard::Result::AlreadyRunning && !line.files.isEmpty()
+            && m_guard->handOver(line.files)) {
+            m_exitCode = 0;
+            return false;
+        }
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         QMessageBox::information(nullptr, QStringLiteral("Melonta"), SingleInstanceGuard::message(guarded, program));
         return false;
     }
+    // Without the socket later starts only show the message above.
+    m_guard->listen();
+    QObject::connect(m_guard.get(), &SingleInstanceGuard::filesReceived, m_guard.get(),
+                     [this](const QStringList &paths) { openHandedFiles(paths); });
 
     m_services = std::make_unique<ProgramServices>();
     const QStringList &missingFonts = m_services->missingFontFiles();
@@ -44,8 +58,6 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
                                .arg(missingFonts.join(QLatin1Char('\n'))));
 
     m_frame = std::make_unique<CMainFrame>();
-    // main() has refused unknown options already; Qt has taken its own.
-    const CommandLine line = parseCommandLine(arguments);
     const QStringList &files = line.files;
     if (line.splash)
         (new SplashWindow(m_frame.get()))->show();
@@ -54,14 +66,32 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
         m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
 
-    if (files.isEmpty())
-        return m_frame->newScore() != nullptr;
-    // As with a single file, the program ends when nothing could be opened
-    // (the reason has been shown).
-    bool opened = false;
-    for (const QString &file : files)
-        opened = m_frame->openScore(file) != nullptr || opened;
-    return opened;
+    if (files.isEmpty()) {
+        if (!m_frame->newScore())
+            return false;
+    } else {
+        // As with a single file, the program ends when nothing could be opened
+        // (the reason has been shown).
+        bool opened = false;
+        for (const QString &file : files)
+            opened = m_frame->openScore(file) != nullptr || opened;
+        if (!opened)
+            return false;
+    }
+    // Files handed over while the window was being made.
+    if (!m_handedFiles.isEmpty())
+        openHandedFiles(std::exchange(m_handedFiles, {}));
+    m_exitCode = 0;
+    return true;
+}
+
+void CMelontaApp::openHandedFiles(const QStringList &paths)
+{
+    if (!m_frame) {
+        m_handedFiles += paths;
+        return;
+    }
+    m_frame->openHandedFiles(paths);
 }
 
 } // namespace melonta

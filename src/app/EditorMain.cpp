@@ -20,7 +20,7 @@ int runEditor(int argc, char **argv)
 
     CMelontaApp application;
     if (!application.initInstance(QApplication::arguments().mid(1)))
-        return 1;
+        return application.exitCode();
     return app.exec();
 }
 
