@@ -70,13 +70,13 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
         if (!m_frame->newScore())
             return false;
     } else {
-        // As with a single file, the program ends when nothing could be opened
-        // (the reason has been shown).
+        // A file that cannot be read has had its message; as after opening
+        // from the menu the editor stays, with a new score when nothing opened.
         bool opened = false;
         for (const QString &file : files)
             opened = m_frame->openScore(file) != nullptr || opened;
         if (!opened)
-            return false;
+            m_frame->newScore();
     }
     // Files handed over while the window was being made.
     if (!m_handedFiles.isEmpty())

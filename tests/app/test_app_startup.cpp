@@ -1,5 +1,6 @@
 // The application object's start-up as the program runs it, on a private
-// user folder: files a later start hands over are opened by the running
+// user folder: files named on the command line that cannot be read leave the
+// editor open, and files a later start hands over are opened by the running
 // editor, which comes to the front.
 #include "WidgetTestApplication.h"
 #include "app/CChildFrame.h"
@@ -97,6 +98,39 @@ protected:
     QTemporaryDir files;
     MessageBoxAnswerer boxes;
 };
+
+TEST_F(AppStartup, startUpFilesThatCannotBeReadLeaveTheEditorOpen)
+{
+    QFile bad(path("bad.mlo"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\x10\x00\x00\x00not a score", 15);
+    bad.close();
+    const QString good = goodScore();
+
+    const struct {
+        const char *name;
+        QStringList files;
+        QString opened;  // empty: a new score
+        int messages;
+    } cases[] = {
+        {"unreadable file", {path("bad.mlo")}, {}, 1},
+        {"missing file", {path("missing.mlo")}, {}, 1},
+        {"both", {path("bad.mlo"), path("missing.mlo")}, {}, 2},
+        {"one good of two", {path("bad.mlo"), good}, good, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        CMelontaApp app;
+        ASSERT_TRUE(app.initInstance(QStringList{QStringLiteral("--no-splash")} + c.files));
+        ASSERT_NE(app.mainFrame(), nullptr);
+        EXPECT_TRUE(app.mainFrame()->isVisible());
+        const QList<CChildFrame *> children = app.mainFrame()->childFrames();
+        ASSERT_EQ(children.size(), 1);
+        EXPECT_EQ(children.first()->filePath(), c.opened);
+        EXPECT_EQ(boxes.texts.size(), c.messages) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    }
+}
 
 TEST_F(AppStartup, aLaterStartHandsItsFilesToTheRunningEditor)
 {
