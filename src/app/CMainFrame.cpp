@@ -7,6 +7,7 @@
 #include "controls/CommandIds.h"
 #include "app/ConfigDatabase.h"
 #include "app/DataDirectory.h"
+#include "app/HelpWindow.h"
 #include "app/LockKeyState.h"
 #include "app/RecentFiles.h"
 #include "document/ScoreText.h"
@@ -22,6 +23,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -333,20 +335,14 @@ bool CMainFrame::handleFrameCommand(int id)
         m_mdi->activatePreviousSubWindow();
         return true;
     case cmd::HelpManual:
-        if (m_urlOpener)
-            m_urlOpener(QUrl::fromLocalFile(manualPath()));
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(manualPath()));
+        if (HelpWindow *help = HelpWindow::showManual(this); help && m_urlOpener)
+            help->setUrlOpener(m_urlOpener);
         return true;
     case cmd::HelpDownload:
-    case cmd::SampleDownload: {
-        const QUrl url = id == cmd::HelpDownload ? helpPageUrl() : samplePageUrl();
-        if (m_urlOpener)
-            m_urlOpener(url);
-        else
-            QDesktopServices::openUrl(url);
+    case cmd::SampleDownload:
+        openShippedFolder(id == cmd::HelpDownload ? docsFolder() : examplesFolder(),
+                          id == cmd::HelpDownload ? QStringLiteral("帮助文档") : QStringLiteral("示例简谱"));
         return true;
-    }
     case cmd::AppAbout:
         showAbout();
         return true;
@@ -783,11 +779,23 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 
 // --- help -----------------------------------------------------------------------
 
-QString CMainFrame::manualPath() { return DataDirectory::filePath(QStringLiteral("manual.md")); }
+QString CMainFrame::manualPath() { return HelpWindow::manualPath(); }
 
-QUrl CMainFrame::helpPageUrl() { return QUrl(QStringLiteral("https://melonta.example.org/help/")); }
+QString CMainFrame::docsFolder() { return DataDirectory::shippedFolder(QStringLiteral("docs")); }
 
-QUrl CMainFrame::samplePageUrl() { return QUrl(QStringLiteral("https://melonta.example.org/samples/")); }
+QString CMainFrame::examplesFolder() { return DataDirectory::shippedFolder(QStringLiteral("examples")); }
+
+void CMainFrame::openShippedFolder(const QString &folder, const QString &what)
+{
+    if (folder.isEmpty()) {
+        UserMessages::show(QStringLiteral("找不到%1文件夹，请重新安装本程序。").arg(what));
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(folder);
+    // Without a file manager the user still learns where the files are.
+    if (!(m_urlOpener ? m_urlOpener(url) : QDesktopServices::openUrl(url)))
+        UserMessages::show(QStringLiteral("%1在文件夹“%2”中。").arg(what, QDir::toNativeSeparators(folder)));
+}
 
 void CMainFrame::showAbout()
 {

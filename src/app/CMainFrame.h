@@ -105,11 +105,14 @@ public:
     // Sets every action's enabled and checked state from the active score.
     void updateActions();
 
-    // Where help and project pages live.
+    // The manual (shown in the help window) and the folders of the shipped
+    // documents and example scores (opened with the desktop); empty when
+    // not shipped.
     static QString manualPath();
-    static QUrl helpPageUrl();
-    static QUrl samplePageUrl();
-    // Opens a page or file with the desktop; failures are ignored.
+    static QString docsFolder();
+    static QString examplesFolder();
+    // Opens a folder or file with the desktop; when that fails the user is
+    // told where it is.
     using UrlOpener = std::function<bool(const QUrl &)>;
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
 
@@ -154,6 +157,7 @@ private:
     void runFormatBox(int controlId);
     void applyFormatToView(uint32_t flags);
     void chooseColour();
+    void openShippedFolder(const QString &folder, const QString &what);
 
     static CMainFrame *s_instance;
 

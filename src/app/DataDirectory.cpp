@@ -40,6 +40,16 @@ QString DataDirectory::filePath(const QString &fileName)
     return QDir(programDataDir()).filePath(fileName);
 }
 
+QString DataDirectory::shippedFolder(const QString &name)
+{
+    for (const QString &dir : {programDataDir(), QCoreApplication::applicationDirPath()}) {
+        const QString folder = QDir(dir).filePath(name);
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return {};
+}
+
 QString DataDirectory::databasePath()
 {
     if (!qEnvironmentVariable(kEnvironmentVariable).isEmpty())

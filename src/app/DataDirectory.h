@@ -24,6 +24,11 @@ public:
     // The path of `fileName` beside the program (programDataDir()).
     static QString filePath(const QString &fileName);
 
+    // A folder shipped with the program ("docs" with the manual, "examples"):
+    // in programDataDir(), else beside the executable (so tests and runs with
+    // MELONTA_DATA_DIR still find the manual). Empty when neither has it.
+    static QString shippedFolder(const QString &name);
+
     // For tests: decides for given folders without looking at the environment.
     static QString chooseDatabasePath(const QString &shippedDir, const QString &userDir);
 };

@@ -2,6 +2,7 @@
 // undo and redo, saving, closing and reopening, the status panes, zoom
 // limits, recent files, dropped files and the margin rulers.
 #include "MainWindowFixture.h"
+#include "app/HelpWindow.h"
 
 #include "app/RecentFiles.h"
 #include "app/SplashWindow.h"
@@ -498,21 +499,34 @@ TEST_F(MainWindowTest, draggingTheLeftMarginMarkerMovesTheMargin)
     EXPECT_TRUE(enabled(cmd::EditUndo));
 }
 
-TEST_F(MainWindowTest, helpCommandsOpenTheManualAndProjectPages)
+TEST_F(MainWindowTest, helpShowsTheManualInsideAndOpensTheShippedFolders)
 {
     QList<QUrl> opened;
+    bool openerSucceeds = true;
     frame->setUrlOpener([&](const QUrl &url) {
         opened << url;
-        return true;
+        return openerSucceeds;
     });
     run(cmd::HelpManual);
+    auto *help = frame->findChild<HelpWindow *>();
+    ASSERT_NE(help, nullptr) << messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->pageTitle(), QStringLiteral("Melonta 使用帮助"));
+    EXPECT_TRUE(opened.isEmpty());
+
     run(cmd::HelpDownload);
     run(cmd::SampleDownload);
-    ASSERT_EQ(opened.size(), 3);
-    EXPECT_TRUE(opened[0].isLocalFile());
-    EXPECT_EQ(QFileInfo(opened[0].toLocalFile()).fileName(), QStringLiteral("manual.md"));
-    EXPECT_EQ(opened[1], CMainFrame::helpPageUrl());
-    EXPECT_EQ(opened[2], CMainFrame::samplePageUrl());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(CMainFrame::docsFolder()));
+    EXPECT_EQ(opened[1], QUrl::fromLocalFile(CMainFrame::examplesFolder()));
+    EXPECT_TRUE(QFileInfo::exists(QDir(CMainFrame::examplesFolder()).filePath(QStringLiteral("twinkle.mlo"))));
+    EXPECT_TRUE(messages().isEmpty());
+
+    // Without a program for folders the user is told where they are.
+    openerSucceeds = false;
+    run(cmd::SampleDownload);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains(QDir::toNativeSeparators(CMainFrame::examplesFolder())));
 }
 
 TEST_F(MainWindowTest, everyToolbarButtonHasAPicture)

@@ -1,17 +1,22 @@
-# The user manual beside the built program, and what `cmake --install` puts
-# on a Linux desktop: the manual beside the binary (the data files install
-# with their generators), a menu entry, the icon and the MIME type of score
-# files, so file managers open *.mlo files with Melonta.
+# The user manual (docs/, shown by the help window with its pictures and the
+# pages it links to) and the example scores (examples/) beside the built
+# program, and what `cmake --install` puts on a Linux desktop: the same two
+# folders beside the program's data (the data files install with their
+# generators), a menu entry, the icon and the MIME type of score files, so
+# file managers open *.mlo files with Melonta.
 
-set(MELONTA_MANUAL_FILES ${PROJECT_SOURCE_DIR}/docs/manual.md ${PROJECT_SOURCE_DIR}/docs/keyboard.md
-    ${PROJECT_SOURCE_DIR}/docs/screenshot.png)
-foreach(doc ${MELONTA_MANUAL_FILES})
-  get_filename_component(name ${doc} NAME)
-  if(EXISTS ${doc})
-    configure_file(${doc} ${MELONTA_DATA_OUTPUT_DIR}/${name} COPYONLY)
-    install(FILES ${doc} DESTINATION bin)
-  endif()
+file(GLOB MELONTA_DOC_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+file(GLOB MELONTA_EXAMPLE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.mlo)
+foreach(file ${MELONTA_DOC_FILES})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${MELONTA_DATA_OUTPUT_DIR}/docs/${name} COPYONLY)
 endforeach()
+foreach(file ${MELONTA_EXAMPLE_FILES})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${MELONTA_DATA_OUTPUT_DIR}/examples/${name} COPYONLY)
+endforeach()
+install(FILES ${MELONTA_DOC_FILES} DESTINATION bin/docs)
+install(FILES ${MELONTA_EXAMPLE_FILES} DESTINATION bin/examples)
 
 set(_desktop ${CMAKE_CURRENT_LIST_DIR})
 install(FILES ${_desktop}/melonta.desktop DESTINATION share/applications)
