@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config git ca-certificates
-  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libqt6sql6-sqlite qt6-qpa-plugins
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev sqlite3
   python3 python3-fonttools fonts-dejavu-core fonts-noto-cjk
   libfluidsynth-dev timgm6mb-soundfont libasound2-dev libgif-dev
