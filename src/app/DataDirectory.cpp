@@ -32,7 +32,17 @@ QString DataDirectory::programDataDir()
     const QString overridden = qEnvironmentVariable(kEnvironmentVariable);
     if (!overridden.isEmpty())
         return QDir::cleanPath(overridden);
-    return QCoreApplication::applicationDirPath();
+    return chooseProgramDataDir(QCoreApplication::applicationDirPath());
+}
+
+QString DataDirectory::chooseProgramDataDir(const QString &programDir)
+{
+    if (QFileInfo::exists(QDir(programDir).filePath(databaseFileName())))
+        return QDir::cleanPath(programDir);
+    const QString installed = QDir::cleanPath(QDir(programDir).filePath(QLatin1String(kInstalledDataDir)));
+    if (QFileInfo::exists(QDir(installed).filePath(databaseFileName())))
+        return installed;
+    return QDir::cleanPath(programDir);
 }
 
 QString DataDirectory::filePath(const QString &fileName)
@@ -42,7 +52,9 @@ QString DataDirectory::filePath(const QString &fileName)
 
 QString DataDirectory::shippedFolder(const QString &name)
 {
-    for (const QString &dir : {programDataDir(), QCoreApplication::applicationDirPath()}) {
+    const QString programDir = QCoreApplication::applicationDirPath();
+    for (const QString &dir :
+         {programDataDir(), programDir, QDir(programDir).filePath(QLatin1String(kInstalledDataDir))}) {
         const QString folder = QDir(dir).filePath(name);
         if (QFileInfo(folder).isDir())
             return folder;
@@ -54,14 +66,16 @@ QString DataDirectory::databasePath()
 {
     if (!qEnvironmentVariable(kEnvironmentVariable).isEmpty())
         return filePath(databaseFileName());
-    return chooseDatabasePath(programDataDir(),
-                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString dataDir = programDataDir();
+    const bool installed = dataDir != QDir::cleanPath(QCoreApplication::applicationDirPath());
+    return chooseDatabasePath(dataDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                              installed);
 }
 
-QString DataDirectory::chooseDatabasePath(const QString &shippedDir, const QString &userDir)
+QString DataDirectory::chooseDatabasePath(const QString &shippedDir, const QString &userDir, bool alwaysCopy)
 {
     const QString shipped = QDir(shippedDir).filePath(databaseFileName());
-    if (canWriteBeside(shippedDir, shipped) || userDir.isEmpty())
+    if ((!alwaysCopy && canWriteBeside(shippedDir, shipped)) || userDir.isEmpty())
         return shipped;
 
     const QString copy = QDir(userDir).filePath(databaseFileName());

@@ -332,6 +332,9 @@ int runHeadless(int argc, char **argv, HeadlessServicesFactory services)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QtMessageHandler previousHandler = qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
+    // The editor's names, so both use the same per-user settings copy.
+    QGuiApplication::setOrganizationName(QStringLiteral("BrelotWorkshop"));
+    QGuiApplication::setApplicationName(QStringLiteral("Melonta"));
 
     StderrWarnings warnings;
     UserMessages::setSink(&warnings);
