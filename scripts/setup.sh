@@ -11,6 +11,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont libasound2-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick poppler-utils sox
+  python3-pyatspi at-spi2-core dbus-x11
   clang libclang-rt-14-dev
 )
 
