@@ -2,7 +2,8 @@
 // Measuring shared by the layout benchmarks: a fixed size per character, so
 // the figures show the layout's own cost rather than a font engine's.
 
-#include "document/TextServices.h"
+#include "document/NeutralTextServices.h"
+#include "parts/PartSettings.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -18,13 +19,31 @@ public:
     int averageCharWidth(const LogFont &) const override { return 18; }
 };
 
+// Every benchmark program runs over the neutral services and in-memory part
+// settings; a benchmark overrides the slots it measures.
+class BaselineServices {
+public:
+    BaselineServices() : m_text(m_neutral.set()) { m_previousParts = PartSettings::install(&m_parts); }
+    ~BaselineServices() { PartSettings::install(m_previousParts); }
+    BaselineServices(const BaselineServices &) = delete;
+    BaselineServices &operator=(const BaselineServices &) = delete;
+
+private:
+    NeutralTextServices m_neutral;
+    ScopedTextServices m_text;
+    InMemoryPartSettings m_parts;
+    PartSettings *m_previousParts = nullptr;
+};
+
 // main() of the model benchmarks: a QGuiApplication (offscreen when no
-// display is named) so fonts and painting work, then every benchmark.
+// display is named) so fonts and painting work, the neutral services as the
+// baseline each benchmark overrides, then every benchmark.
 inline int runBenchmarks(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const BaselineServices services;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,6 +10,8 @@
 #include "score/UndoHistory.h"
 #include "view/CMelontaView.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -89,9 +91,9 @@ void BM_TypeAndRepaint(benchmark::State &state)
     for (auto _ : state) {
         // Alternate a note and Backspace so the score keeps its size.
         if (type)
-            f.view.typeKey('5');
+            f.view.editor().typeKey('5');
         else
-            f.view.deleteKey(8);
+            f.view.editor().deleteKey(8);
         type = !type;
         f.view.renderToBuffer(visible);
         benchmark::DoNotOptimize(f.view.buffer().constBits());
@@ -144,6 +146,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const melonta::bench::BaselineServices services;
     registerNotationFonts();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,6 +12,8 @@
 #include "score/Lzari.h"
 #include "score/UndoHistory.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -200,6 +202,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const melonta::bench::BaselineServices services;
     const QDir dir(QCoreApplication::applicationDirPath());
     for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"})
         QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(name)));

@@ -3,7 +3,8 @@
 // and a font list with holes in it, so runs stay fast and reach the
 // replacement of missing faces.
 
-#include "document/TextServices.h"
+#include "document/NeutralTextServices.h"
+#include "parts/PartSettings.h"
 
 namespace melonta::fuzzing {
 
@@ -25,13 +26,19 @@ public:
     void forgetReported() override {}
 };
 
-// Installs both for the rest of the run.
+// Installs both over the neutral services, with in-memory part settings,
+// for the rest of the run.
 inline void installFuzzTextServices()
 {
+    static NeutralTextServices neutral;
     static CountingMeasurer measurer;
     static HalfTheFonts fonts;
-    TextServices::setMeasurer(&measurer);
-    TextServices::setFonts(&fonts);
+    static InMemoryPartSettings partSettings;
+    TextServiceSet set = neutral.set();
+    set.measurer = &measurer;
+    set.fonts = &fonts;
+    TextServices::installBaseline(set);
+    PartSettings::install(&partSettings);
 }
 
 } // namespace melonta::fuzzing

@@ -7,9 +7,9 @@
 #include "input/KeyTranslationTable.h"
 #include "output/InstalledFonts.h"
 
+#include <QApplication>
 #include <QByteArray>
 
-#include <memory>
 
 namespace melonta {
 
@@ -21,7 +21,6 @@ AppTextSettings::AppTextSettings(const AppSettings &settings, const InputState *
 bool AppTextSettings::showLineEnds() const { return m_settings.showCR() != 0; }
 int AppTextSettings::lineSpacingPreset() const { return m_settings.rowCellType(); }
 int AppTextSettings::lineSpacingValue() const { return m_settings.rowCellNum(); }
-bool AppTextSettings::smartInput() const { return m_input && m_input->smartInput(); }
 
 LogFont AppTextSettings::currentTextFont() const
 {
@@ -62,41 +61,23 @@ void loadKeyboardMap(KeyTranslationTable &table, const ConfigDatabase &database)
     table.loadKeyboardMap(blob);
 }
 
-namespace {
+void ApplicationBeeper::beep() { QApplication::beep(); }
 
-struct InstalledAdapters {
-    std::unique_ptr<AppTextSettings> text;
-    std::unique_ptr<AppPartSettings> parts;
-};
-
-InstalledAdapters &adapters()
+RealServices::RealServices(AppSettings &settings, const GlyphTables &glyphs, const KeyboardMapLookup &keyboardMaps,
+                           InstalledFonts &fonts, const TextMeasurer &measurer, Beeper &beeper,
+                           const InputState *input)
+    : m_text(settings, input)
+    , m_parts(settings)
 {
-    static InstalledAdapters a;
-    return a;
+    m_previousText = TextServices::installBaseline(
+        TextServiceSet{&glyphs, &keyboardMaps, &m_text, &fonts, &measurer, &beeper});
+    m_previousParts = PartSettings::install(&m_parts);
 }
 
-} // namespace
-
-void installRealServices(AppSettings &settings, GlyphTables &glyphs, InstalledFonts &fonts)
+RealServices::~RealServices()
 {
-    InstalledAdapters &a = adapters();
-    a.text = std::make_unique<AppTextSettings>(settings, &InputState::instance());
-    a.parts = std::make_unique<AppPartSettings>(settings);
-    TextServices::setGlyphs(&glyphs);
-    TextServices::setFonts(&fonts);
-    TextServices::setSettings(a.text.get());
-    PartSettings::install(a.parts.get());
-}
-
-void uninstallRealServices()
-{
-    TextServices::setGlyphs(nullptr);
-    TextServices::setFonts(nullptr);
-    TextServices::setSettings(nullptr);
-    PartSettings::install(nullptr);
-    InstalledAdapters &a = adapters();
-    a.text.reset();
-    a.parts.reset();
+    PartSettings::install(m_previousParts);
+    TextServices::restoreBaseline(m_previousText);
 }
 
 } // namespace melonta

@@ -1,8 +1,8 @@
 #pragma once
 // Connects the open interfaces of the text engine and the parts to the
 // program's real objects: glyph tables, installed fonts, settings, the input
-// state and the stored keyboard map. The editor and the headless commands
-// call installRealServices() once the application object exists.
+// state and the stored keyboard map. ProgramServices builds these objects
+// and installs them through RealServices once the application object exists.
 
 #include "document/TextServices.h"
 #include "parts/PartSettings.h"
@@ -17,8 +17,8 @@ class InstalledFonts;
 class KeyTranslationTable;
 
 // TextSettings over AppSettings (ShowCR, RowCellType, RowCellNum) and the
-// input state (smart input, the font of plain text). Without an input state
-// smart input is off and plain text uses the default text font.
+// input state (the font of plain text). Without an input state plain text
+// uses the default text font.
 class AppTextSettings final : public TextSettings {
 public:
     explicit AppTextSettings(const AppSettings &settings, const InputState *input = nullptr);
@@ -27,7 +27,6 @@ public:
     bool showLineEnds() const override;
     int lineSpacingPreset() const override;
     int lineSpacingValue() const override;
-    bool smartInput() const override;
     LogFont currentTextFont() const override;
 
 private:
@@ -58,10 +57,30 @@ void loadGlyphTables(GlyphTables &tables, const ConfigDatabase &database, const 
 // the key translation table; no row or a read error gives an empty map.
 void loadKeyboardMap(KeyTranslationTable &table, const ConfigDatabase &database);
 
-// Installs glyph tables, installed fonts, settings (with the program's input
-// state) and part settings as the process-wide services. The objects must
-// outlive their use; uninstallRealServices() restores the defaults.
-void installRealServices(AppSettings &settings, GlyphTables &glyphs, InstalledFonts &fonts);
-void uninstallRealServices();
+// A refused editing key rings the desktop's bell.
+class ApplicationBeeper final : public Beeper {
+public:
+    void beep() override;
+};
+
+// Installs glyph tables, keyboard maps, installed fonts, settings (with the
+// program's input state, when there is one), measuring, the beep and part
+// settings as the process-wide services for its lifetime, and puts back what
+// was installed before when it goes. The objects must outlive it.
+class RealServices final {
+public:
+    RealServices(AppSettings &settings, const GlyphTables &glyphs, const KeyboardMapLookup &keyboardMaps,
+                 InstalledFonts &fonts, const TextMeasurer &measurer, Beeper &beeper,
+                 const InputState *input = nullptr);
+    ~RealServices();
+    RealServices(const RealServices &) = delete;
+    RealServices &operator=(const RealServices &) = delete;
+
+private:
+    AppTextSettings m_text;
+    AppPartSettings m_parts;
+    TextServiceSet m_previousText;
+    PartSettings *m_previousParts;
+};
 
 } // namespace melonta

@@ -85,11 +85,14 @@ int AppSettings::readSetting(const char *entry, int defaultValue) const
 
 void AppSettings::writeSetting(const char *entry, int value)
 {
+    if (!writesAllowed())
+        return;
     m_database.writeInt(section(), QString::fromLatin1(entry), value);
 }
 
-void AppSettings::load()
+void AppSettings::load(Writes writes)
 {
+    m_writes = writes;
     m_builtInNote.fill(makeBuiltInNoteFont());
     m_builtInText.fill(makeBuiltInTextFont());
     m_wizardNote.fill(m_builtInNote[0]);
@@ -134,6 +137,10 @@ void AppSettings::load()
     m_inputStyleX = readSetting("InputStyleX", 0);
     const int starts = readSetting("UserCount", 0);
 
+    if (!writesAllowed()) {
+        m_userCount = starts;
+        return;
+    }
     if (starts == 0)
         writeFirstRunAnchorModes();
     m_userCount = starts + 1;
@@ -195,12 +202,16 @@ QByteArray AppSettings::guideBlob() const
 
 bool AppSettings::saveFonts()
 {
+    if (!writesAllowed())
+        return false;
     const QByteArray blob = configBlob();
     return m_database.writeBlob(section(), configBlobName(), blob.constData(), blob.size());
 }
 
 bool AppSettings::saveWizardFonts()
 {
+    if (!writesAllowed())
+        return false;
     const QByteArray blob = guideBlob();
     return m_database.writeBlob(section(), guideBlobName(), blob.constData(), blob.size());
 }
@@ -233,6 +244,8 @@ int AppSettings::defaultAnchorMode(uint32_t kind) const
 
 void AppSettings::setDefaultAnchorMode(uint32_t kind, int mode)
 {
+    if (!writesAllowed())
+        return;
     m_database.writeInt(section(), anchorModeEntry(kind), mode);
 }
 
@@ -275,7 +288,7 @@ bool AppSettings::saveFontList(const QListWidget *listBox)
 bool AppSettings::saveFontList(const QStringList &names)
 {
     m_fontList = names;
-    return m_database.writeFontList(m_fontList);
+    return writesAllowed() && m_database.writeFontList(m_fontList);
 }
 
 } // namespace melonta

@@ -40,9 +40,16 @@ public:
 
     ConfigDatabase &database() const { return m_database; }
 
-    // Reads everything from the database, counts this start and on the very
-    // first start writes the remembered anchor modes of the part kinds.
-    void load();
+    // How a run uses the database: the editor counts its start and writes
+    // every change; batch conversion only reads, so converting files leaves
+    // the user's settings and start counter exactly as they were.
+    enum class Writes { Allowed, Never };
+
+    // Reads everything from the database. With writes allowed it counts this
+    // start and on the very first start writes the remembered anchor modes
+    // of the part kinds; with Writes::Never no later setter writes either.
+    void load(Writes writes = Writes::Allowed);
+    bool writesAllowed() const { return m_writes == Writes::Allowed; }
 
     // Integer settings; each setter stores the value and writes its row.
     int showCR() const { return m_showCR; }
@@ -67,7 +74,8 @@ public:
     void setRowCellNum(int value);
     int inputStyleX() const { return m_inputStyleX; }
     void setInputStyleX(int value);
-    // The start counter as read by load() plus one (0 before load()).
+    // The start counter as read by load(), plus one for this start when
+    // writes are allowed (0 before load()).
     int userCount() const { return m_userCount; }
 
     // Writes RowCellType 0 and RowCellNum 1.
@@ -150,6 +158,7 @@ private:
     int m_inputStyleX = 0;
     QStringList m_fontList;
     int m_userCount = 0;
+    Writes m_writes = Writes::Allowed;
 };
 
 } // namespace melonta

@@ -77,17 +77,13 @@ QIcon colourSwatch(uint32_t bgr)
 
 CMainFrame *CMainFrame::s_instance = nullptr;
 
-CMainFrame::CMainFrame(QWidget *parent)
+CMainFrame::CMainFrame(KeyTranslationTable &keys, QWidget *parent)
     : QMainWindow(parent)
     , m_recent(std::make_unique<RecentFiles>())
-    , m_keyTable(std::make_unique<KeyTranslationTable>())
+    , m_keyTable(keys)
     , m_input(&InputState::instance())
 {
     s_instance = this;
-    // The key translation table comes first: the note-mode buttons are
-    // drawn with the glyphs it gives.
-    loadKeyboardMap(*m_keyTable, ConfigDatabase::instance());
-    TextServices::setKeyboardMaps(m_keyTable.get());
 
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(QStringLiteral("Melonta"));
@@ -145,7 +141,6 @@ CMainFrame::~CMainFrame()
     // Score windows go before the table their views translate keys with.
     delete m_mdi;
     m_mdi = nullptr;
-    TextServices::setKeyboardMaps(nullptr);
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -453,7 +448,7 @@ void CMainFrame::applyFormatToView(uint32_t flags)
     const LogFont *format = m_input->currentFormat();
     if (!child || !format)
         return;
-    child->view()->applyFormat(*format, flags);
+    child->view()->editor().applyFormat(*format, flags);
     child->view()->setFocus();
 }
 

@@ -40,7 +40,9 @@ public:
     // the three lock keys.
     enum StatusPane { PanePrompt, PaneCaret, PaneMode, PaneCaps, PaneNum, PaneScroll, PaneCount };
 
-    explicit CMainFrame(QWidget *parent = nullptr);
+    // `keys` is the program's key translation table (ProgramServices), which
+    // must outlive the frame: the note-mode buttons are drawn from it.
+    explicit CMainFrame(KeyTranslationTable &keys, QWidget *parent = nullptr);
     ~CMainFrame() override;
 
     // The frame of the running editor (nullptr before it exists).
@@ -75,7 +77,7 @@ public:
     // Pane 1: caret row and column, glyph code at the caret, its page and the page count.
     void setCaretStatus(int row, int column, unsigned glyphCode, int page, int pageCount);
     // The key translation table built from the stored keyboard map.
-    KeyTranslationTable &keyTranslationTable() const { return *m_keyTable; }
+    KeyTranslationTable &keyTranslationTable() const { return m_keyTable; }
 
     // --- files ------------------------------------------------------------------
     CChildFrame *newScore();
@@ -179,7 +181,7 @@ private:
     QToolButton *m_colourButton = nullptr;
     QLabel *m_panes[PaneCount] = {};
     std::unique_ptr<RecentFiles> m_recent;
-    std::unique_ptr<KeyTranslationTable> m_keyTable;
+    KeyTranslationTable &m_keyTable;
     InputState *m_input = nullptr;
     int m_untitledCounter = 0;
     bool m_updateScheduled = false;

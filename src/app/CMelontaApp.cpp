@@ -51,13 +51,13 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
     QObject::connect(m_guard.get(), &SingleInstanceGuard::filesReceived, m_guard.get(),
                      [this](const QStringList &paths) { openHandedFiles(paths); });
 
-    m_services = std::make_unique<ProgramServices>();
+    m_services = std::make_unique<ProgramServices>(ProgramServices::Mode::Editor);
     const QStringList &missingFonts = m_services->missingFontFiles();
     if (!missingFonts.isEmpty())
         UserMessages::show(QStringLiteral("找不到简谱字体文件：\n%1\n音符将无法正确显示，请重新安装本程序。")
                                .arg(missingFonts.join(QLatin1Char('\n'))));
 
-    m_frame = std::make_unique<CMainFrame>();
+    m_frame = std::make_unique<CMainFrame>(m_services->keyTable());
     const QStringList &files = line.files;
     if (line.splash)
         (new SplashWindow(m_frame.get()))->show();

@@ -95,7 +95,7 @@ void ScoreText::setDefaultLineSpacing(int preset, int value)
 
 // --- typing and inserting ----------------------------------------------------
 
-int ScoreText::typeCode(uint32_t codeWord, const LogFont *font, uint32_t colour)
+int ScoreText::typeCode(uint32_t codeWord, const LogFont *font, uint32_t colour, SmartInput smart)
 {
     if (glyphOf(codeWord) == GlyphCode::Backspace)
         return m_pageCount;
@@ -105,7 +105,7 @@ int ScoreText::typeCode(uint32_t codeWord, const LogFont *font, uint32_t colour)
         codeWord = GlyphCode::DistributedLineEnd; // a paragraph split off a distributed one stays distributed
     insertCode(codeWord, font, colour);
     relayout();
-    smartRegroup(false);
+    smartRegroup(smart, false);
     return m_pageCount;
 }
 
@@ -279,6 +279,24 @@ bool ScoreText::moveCaret(CaretDirection direction, bool collapse)
         break;
     }
 
+    m_caretPosition = QPoint(cell(m_caret).box.left, cell(m_caret).box.top);
+    if (collapse)
+        m_anchor = m_caret;
+    return m_caret != old;
+}
+
+bool ScoreText::moveCaretToRowEdge(bool end, bool collapse)
+{
+    const int old = m_caret;
+    const int row = cell(m_caret).row;
+    const int last = cellCount() - 1;
+    if (end) {
+        while (m_caret < last && !cell(m_caret).isLineEnd() && cell(m_caret + 1).row == row)
+            ++m_caret;
+    } else {
+        while (m_caret > 0 && cell(m_caret - 1).row == row && !cell(m_caret - 1).isLineEnd())
+            --m_caret;
+    }
     m_caretPosition = QPoint(cell(m_caret).box.left, cell(m_caret).box.top);
     if (collapse)
         m_anchor = m_caret;

@@ -21,6 +21,9 @@ class ArchiveWriter;
 
 enum class CaretDirection { Left, Right, Up, Down };
 
+// The input state's smart switch, handed to the operations that regroup.
+enum class SmartInput : bool { Off, On };
+
 // Flags of applyFormatToSelection.
 namespace FormatFlag {
 constexpr uint32_t NotationFace = 0x10;     // notation cells: face name
@@ -69,7 +72,9 @@ public:
     void setLineSpacingOfAll(int preset, int value);
 
     // --- typing and inserting ----------------------------------------------
-    int typeCode(uint32_t codeWord, const LogFont *font, uint32_t colour);
+    // Inserts a typed code at the caret (replacing the selection), lays the
+    // text out and, with smart input on, regroups the notes before the caret.
+    int typeCode(uint32_t codeWord, const LogFont *font, uint32_t colour, SmartInput smart = SmartInput::Off);
     // An attached code joins the cell before the caret; at caret 0, where
     // there is none, it is inserted as an ordinary cell.
     void insertCode(uint32_t codeWord, const LogFont *font, uint32_t colour);
@@ -86,6 +91,9 @@ public:
 
     // --- caret, selection, hit testing ---------------------------------------
     bool moveCaret(CaretDirection direction, bool collapse);
+    // To the first cell of the caret's row, or (`end`) to its last cell: the
+    // line end of a paragraph's last row, the last cell of a wrapped row.
+    bool moveCaretToRowEdge(bool end, bool collapse);
     bool hitTest(int x, int y, bool click);
     void selectAll();
     int selectionLength() const;
@@ -109,7 +117,8 @@ public:
     bool caretParagraphIsDistributed() const;
 
     // --- smart regrouping (SmartRegrouping.cpp) -------------------------------
-    bool smartRegroup(bool cycle);
+    // Nothing happens while smart input is off.
+    bool smartRegroup(SmartInput smart, bool cycle);
     static int regroupCounter(int groupLength);
     static void resetRegroupCounters(); // for tests
 

@@ -20,20 +20,34 @@ std::array<int, kCounterSlots> &regroupCounters()
     return counters;
 }
 
+// A group holds only what a beat is divided into: notes, rests, dashes and
+// dots by their note descriptors (a percussion beat "X"/"x" counts as a
+// note). Anything else (a bar line, a repeat sign, an accidental, a glyph
+// without descriptor) ends the group as a space does, so "35/" typed without
+// a space is two eighths, as "35 /" is.
 bool endsGroup(const ScoreCell &cell)
 {
     if (!cell.isNotation())
         return true;
-    switch (cell.glyph()) {
+    const uint16_t glyph = cell.glyph();
+    switch (glyph) {
     case GlyphCode::LineEnd:
     case GlyphCode::DistributedLineEnd:
     case GlyphCode::Space:
     case GlyphCode::GroupBreak:
     case GlyphCode::RowHeightless:
         return true;
+    case GlyphCode::Dot:
+        return false; // the plain dot has its own rule inside a group
     default:
-        return false;
+        break;
     }
+    const QString descriptor = TextServices::glyphs().noteDescriptor(glyph);
+    if (descriptor.size() < 3)
+        return true;
+    const char16_t symbol = descriptor.at(0).unicode();
+    const bool degreeOrRest = symbol >= u'0' && symbol <= u'7';
+    return !(degreeOrRest || symbol == u'-' || symbol == u'.' || symbol == u'X' || symbol == u'x');
 }
 
 // Duration modes of the keyboard maps.
@@ -53,9 +67,9 @@ int ScoreText::regroupCounter(int groupLength)
 
 void ScoreText::resetRegroupCounters() { regroupCounters().fill(0); }
 
-bool ScoreText::smartRegroup(bool cycle)
+bool ScoreText::smartRegroup(SmartInput smart, bool cycle)
 {
-    if (!TextServices::settings().smartInput())
+    if (smart != SmartInput::On)
         return false;
     if (m_caret < 0 || m_caret >= cellCount())
         return false;

@@ -1,63 +1,14 @@
 #include "document/TextServices.h"
 
-#include "document/QtTextMeasurer.h"
+#include <QtGlobal>
+#include <stdexcept>
 
 namespace melonta {
 namespace {
 
-class NoGlyphs final : public GlyphLookup {
-public:
-    bool isAttached(uint32_t) const override { return false; }
-    QString noteDescriptor(uint16_t) const override { return {}; }
-};
-
-class NoKeyboardMaps final : public KeyboardMapLookup {
-public:
-    uint32_t entry(int, int) const override { return 0; }
-};
-
-class DefaultSettings final : public TextSettings {
-public:
-    bool showLineEnds() const override { return true; }
-    int lineSpacingPreset() const override { return 0; }
-    int lineSpacingValue() const override { return 5; }
-    bool smartInput() const override { return false; }
-    LogFont currentTextFont() const override
-    {
-        LogFont font;
-        font.height = -40;
-        font.weight = 400;
-        font.setFaceName(QStringLiteral("宋体"));
-        return font;
-    }
-};
-
-class AllFontsInstalled final : public FontAvailability {
-public:
-    bool isInstalled(const QString &) const override { return true; }
-    void reportMissing(const QString &) override {}
-    void forgetReported() override {}
-};
-
-class SilentBeeper final : public Beeper {
-public:
-    void beep() override {}
-};
-
 struct Registry {
-    NoGlyphs defaultGlyphs;
-    NoKeyboardMaps defaultMaps;
-    DefaultSettings defaultSettings;
-    AllFontsInstalled defaultFonts;
-    QtTextMeasurer defaultMeasurer;
-    SilentBeeper defaultBeeper;
-
-    const GlyphLookup *glyphs = &defaultGlyphs;
-    const KeyboardMapLookup *maps = &defaultMaps;
-    const TextSettings *settings = &defaultSettings;
-    FontAvailability *fonts = &defaultFonts;
-    const TextMeasurer *measurer = &defaultMeasurer;
-    Beeper *beeper = &defaultBeeper;
+    TextServiceSet baseline;
+    TextServiceSet overrides;
 };
 
 Registry &registry()
@@ -66,20 +17,98 @@ Registry &registry()
     return r;
 }
 
+template<typename T>
+T &serviceOrStop(T *override, T *baseline, const char *name)
+{
+    if (override)
+        return *override;
+    if (!baseline)
+        qFatal("melonta: the %s service was asked for before the program installed its services", name);
+    return *baseline;
+}
+
 } // namespace
 
-const GlyphLookup &TextServices::glyphs() { return *registry().glyphs; }
-const KeyboardMapLookup &TextServices::keyboardMaps() { return *registry().maps; }
-const TextSettings &TextServices::settings() { return *registry().settings; }
-FontAvailability &TextServices::fonts() { return *registry().fonts; }
-const TextMeasurer &TextServices::measurer() { return *registry().measurer; }
-Beeper &TextServices::beeper() { return *registry().beeper; }
+QStringList TextServiceSet::missing() const
+{
+    QStringList names;
+    if (!glyphs)
+        names << QStringLiteral("glyph lookup");
+    if (!keyboardMaps)
+        names << QStringLiteral("keyboard maps");
+    if (!settings)
+        names << QStringLiteral("text settings");
+    if (!fonts)
+        names << QStringLiteral("font availability");
+    if (!measurer)
+        names << QStringLiteral("text measurer");
+    if (!beeper)
+        names << QStringLiteral("beeper");
+    return names;
+}
 
-void TextServices::setGlyphs(const GlyphLookup *g) { registry().glyphs = g ? g : &registry().defaultGlyphs; }
-void TextServices::setKeyboardMaps(const KeyboardMapLookup *m) { registry().maps = m ? m : &registry().defaultMaps; }
-void TextServices::setSettings(const TextSettings *s) { registry().settings = s ? s : &registry().defaultSettings; }
-void TextServices::setFonts(FontAvailability *f) { registry().fonts = f ? f : &registry().defaultFonts; }
-void TextServices::setMeasurer(const TextMeasurer *m) { registry().measurer = m ? m : &registry().defaultMeasurer; }
-void TextServices::setBeeper(Beeper *b) { registry().beeper = b ? b : &registry().defaultBeeper; }
+const GlyphLookup &TextServices::glyphs()
+{
+    const Registry &r = registry();
+    return serviceOrStop(r.overrides.glyphs, r.baseline.glyphs, "glyph lookup");
+}
+
+const KeyboardMapLookup &TextServices::keyboardMaps()
+{
+    const Registry &r = registry();
+    return serviceOrStop(r.overrides.keyboardMaps, r.baseline.keyboardMaps, "keyboard maps");
+}
+
+const TextSettings &TextServices::settings()
+{
+    const Registry &r = registry();
+    return serviceOrStop(r.overrides.settings, r.baseline.settings, "text settings");
+}
+
+FontAvailability &TextServices::fonts()
+{
+    const Registry &r = registry();
+    return serviceOrStop(r.overrides.fonts, r.baseline.fonts, "font availability");
+}
+
+const TextMeasurer &TextServices::measurer()
+{
+    const Registry &r = registry();
+    return serviceOrStop(r.overrides.measurer, r.baseline.measurer, "text measurer");
+}
+
+Beeper &TextServices::beeper()
+{
+    const Registry &r = registry();
+    return serviceOrStop(r.overrides.beeper, r.baseline.beeper, "beeper");
+}
+
+TextServiceSet TextServices::installBaseline(const TextServiceSet &set)
+{
+    const QStringList missing = set.missing();
+    if (!missing.isEmpty())
+        throw std::invalid_argument("text services not installed: " + missing.join(QStringLiteral(", ")).toStdString());
+    Registry &r = registry();
+    const TextServiceSet previous = r.baseline;
+    r.baseline = set;
+    r.overrides = TextServiceSet{};
+    return previous;
+}
+
+void TextServices::restoreBaseline(const TextServiceSet &previous)
+{
+    Registry &r = registry();
+    r.baseline = previous;
+    r.overrides = TextServiceSet{};
+}
+
+bool TextServices::hasBaseline() { return registry().baseline.missing().isEmpty(); }
+
+void TextServices::setGlyphs(const GlyphLookup *g) { registry().overrides.glyphs = g; }
+void TextServices::setKeyboardMaps(const KeyboardMapLookup *m) { registry().overrides.keyboardMaps = m; }
+void TextServices::setSettings(const TextSettings *s) { registry().overrides.settings = s; }
+void TextServices::setFonts(FontAvailability *f) { registry().overrides.fonts = f; }
+void TextServices::setMeasurer(const TextMeasurer *m) { registry().overrides.measurer = m; }
+void TextServices::setBeeper(Beeper *b) { registry().overrides.beeper = b; }
 
 } // namespace melonta

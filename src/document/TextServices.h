@@ -3,12 +3,14 @@
 // glyph code means (glyph tables), what a note-input key produces (keyboard
 // map), settings, installed fonts, measuring and the beep. The text reaches
 // them through these small interfaces so it can be tested without the
-// database, the fonts or a window; the application installs the real ones.
+// database, the fonts or a window; each entry point (editor, headless
+// commands, tools, tests) installs a complete set before any text is made.
 
 #include "document/LogFont.h"
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace melonta {
@@ -36,7 +38,6 @@ public:
     virtual bool showLineEnds() const = 0;        // ShowCR
     virtual int lineSpacingPreset() const = 0;    // RowCellType
     virtual int lineSpacingValue() const = 0;     // RowCellNum
-    virtual bool smartInput() const = 0;          // smart regrouping switched on
     virtual LogFont currentTextFont() const = 0;  // the main frame's font for plain text
 };
 
@@ -63,11 +64,25 @@ public:
     virtual void beep() = 0;
 };
 
-// Process-wide registry of the services above. Every slot starts with a
-// harmless default (no attached codes, no descriptors, empty keyboard maps,
-// default settings, every font installed, QFontMetrics measuring, silent
-// beep). The application and the tests install their own; the registry does
-// not own what it is given.
+// One of each service. The registry does not own them.
+struct TextServiceSet {
+    const GlyphLookup *glyphs = nullptr;
+    const KeyboardMapLookup *keyboardMaps = nullptr;
+    const TextSettings *settings = nullptr;
+    FontAvailability *fonts = nullptr;
+    const TextMeasurer *measurer = nullptr;
+    Beeper *beeper = nullptr;
+
+    // Names of the slots left empty.
+    QStringList missing() const;
+};
+
+// Process-wide registry of the services above, in two layers: the baseline
+// an entry point installs once (complete, or installing fails), and
+// per-slot overrides that tests and tools set for a while and clear with
+// nullptr. There are no built-in defaults: asking for a service before any
+// baseline is installed is a programming error and stops the program with a
+// message naming the service.
 class TextServices {
 public:
     static const GlyphLookup &glyphs();
@@ -77,13 +92,35 @@ public:
     static const TextMeasurer &measurer();
     static Beeper &beeper();
 
-    // Passing nullptr restores the default.
+    // Installs a complete set as the baseline and clears every override;
+    // answers the baseline it replaces (empty at first). Throws
+    // std::invalid_argument naming the missing services when `set` is not
+    // complete, leaving the registry as it was.
+    static TextServiceSet installBaseline(const TextServiceSet &set);
+    // Puts back a baseline answered by installBaseline (which may be empty:
+    // no services at all).
+    static void restoreBaseline(const TextServiceSet &previous);
+    static bool hasBaseline();
+
+    // Overrides of one slot; nullptr returns the slot to the baseline.
     static void setGlyphs(const GlyphLookup *glyphs);
     static void setKeyboardMaps(const KeyboardMapLookup *maps);
     static void setSettings(const TextSettings *settings);
     static void setFonts(FontAvailability *fonts);
     static void setMeasurer(const TextMeasurer *measurer);
     static void setBeeper(Beeper *beeper);
+};
+
+// Installs a baseline for its lifetime and puts the previous one back.
+class ScopedTextServices {
+public:
+    explicit ScopedTextServices(const TextServiceSet &set) : m_previous(TextServices::installBaseline(set)) {}
+    ~ScopedTextServices() { TextServices::restoreBaseline(m_previous); }
+    ScopedTextServices(const ScopedTextServices &) = delete;
+    ScopedTextServices &operator=(const ScopedTextServices &) = delete;
+
+private:
+    TextServiceSet m_previous;
 };
 
 } // namespace melonta

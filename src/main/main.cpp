@@ -17,7 +17,7 @@ public:
     }
 
 private:
-    melonta::ProgramServices m_services;
+    melonta::ProgramServices m_services{melonta::ProgramServices::Mode::Batch};
 };
 
 std::unique_ptr<melonta::HeadlessServices> makeProgramServices()

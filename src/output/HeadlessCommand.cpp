@@ -2,7 +2,8 @@
 
 #include "document/ScoreText.h"
 #include "document/UserMessages.h"
-#include "output/PageRenderer.h"
+#include "output/DocumentImage.h"
+#include "output/PagePainter.h"
 #include "score/CMelontaDoc.h"
 #include "score/ScoreJson.h"
 
@@ -152,15 +153,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
 
 bool exportImage(const CMelontaDoc &doc, const QString &path, double zoom, QString *error)
 {
-    PageSource source;
-    // The renderer lays nothing out; it only reads the text.
-    source.text = const_cast<ScoreText *>(&doc.text());
-    source.parts = &doc.parts();
-    source.pictures = &doc.pictures();
-    source.pageWidth = doc.pageWidth();
-    source.pageHeight = doc.pageHeight();
-    source.pageCount = doc.pageCount();
-    const QImage image = renderDocumentImage(source, zoom);
+    const QImage image = renderDocumentImage(PageSource::of(doc), zoom);
     if (image.isNull()) {
         *error = QStringLiteral("cannot make an image of %1 page(s) of %2 x %3 units at zoom %4 (too large or empty)")
                      .arg(doc.pageCount()).arg(doc.pageWidth()).arg(doc.pageHeight()).arg(zoom);

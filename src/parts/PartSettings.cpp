@@ -2,33 +2,11 @@
 
 #include "document/FontMapping.h"
 
-#include <map>
+#include <QtGlobal>
 
 namespace melonta {
 
 namespace {
-
-// Answers from memory until the application installs its settings store.
-class DefaultPartSettings final : public PartSettings {
-public:
-    LogFont defaultPartNoteFont() const override { return builtInNoteFont(); }
-    LogFont defaultPartTextFont() const override { return builtInTextFont(); }
-    int32_t defaultAnchorMode(int32_t kind) const override
-    {
-        const auto it = m_modes.find(kind);
-        return it == m_modes.end() ? 6 : it->second;
-    }
-    void setDefaultAnchorMode(int32_t kind, int32_t mode) override { m_modes[kind] = mode; }
-
-private:
-    std::map<int32_t, int32_t> m_modes;
-};
-
-DefaultPartSettings &defaultSettings()
-{
-    static DefaultPartSettings settings;
-    return settings;
-}
 
 PartSettings *g_installed = nullptr;
 
@@ -47,13 +25,25 @@ LogFont fontOf(const QString &face, int points, int weight, uint8_t pitchAndFami
 
 PartSettings &PartSettings::current()
 {
-    return g_installed ? *g_installed : defaultSettings();
+    if (!g_installed)
+        qFatal("melonta: part settings were asked for before the program installed its services");
+    return *g_installed;
 }
 
-void PartSettings::install(PartSettings *settings)
+PartSettings *PartSettings::install(PartSettings *settings)
 {
+    PartSettings *previous = g_installed;
     g_installed = settings;
+    return previous;
 }
+
+int32_t InMemoryPartSettings::defaultAnchorMode(int32_t kind) const
+{
+    const auto it = m_modes.find(kind);
+    return it == m_modes.end() ? 6 : it->second;
+}
+
+void InMemoryPartSettings::setDefaultAnchorMode(int32_t kind, int32_t mode) { m_modes[kind] = mode; }
 
 LogFont PartSettings::builtInNoteFont()
 {

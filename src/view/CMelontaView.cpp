@@ -1,6 +1,7 @@
 #include "view/CMelontaView.h"
 
 #include "controls/CommandIds.h"
+
 #include "document/ScoreText.h"
 #include "document/TextRenderer.h"
 #include "document/TextServices.h"
@@ -9,8 +10,9 @@
 #include "parts/NoteAnchoring.h"
 #include "parts/PartList.h"
 #include "score/CMelontaDoc.h"
+#include "output/PageGeometry.h"
+#include "output/PagePainter.h"
 #include "score/UndoHistory.h"
-#include "view/ScoreDrawing.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -35,9 +37,11 @@ CMelontaView::CMelontaView(CMelontaDoc *document, QWidget *parent, InputState *i
     : CZoomView(parent)
     , m_document(document)
     , m_input(input ? input : &InputState::instance())
+    , m_editor(*document, *m_input)
 {
-    m_anchorHighlights.fill(-1);
-    m_playHighlights.fill(-1);
+    setObjectName(QStringLiteral("scoreView"));
+    setAccessibleName(QStringLiteral("简谱"));
+    setAccessibleDescription(QStringLiteral("score pages: type notes and text at the caret"));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     m_caretTimer.setInterval(kCaretBlinkMs);
@@ -49,6 +53,11 @@ CMelontaView::CMelontaView(CMelontaDoc *document, QWidget *parent, InputState *i
         updateInputMethod();
         updateCursor(); // a pending palette symbol shows the cross
     });
+    connect(&m_editor, &ScoreEditor::pageCountChanged, this, &CMelontaView::updateDocumentSize);
+    connect(&m_editor, &ScoreEditor::caretMoved, this, &CMelontaView::placeCaret);
+    connect(&m_editor, &ScoreEditor::caretHidden, this, &CMelontaView::hideCaret);
+    connect(&m_editor, &ScoreEditor::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_editor, &ScoreEditor::edited, this, &CMelontaView::edited);
     updateInputMethod();
 }
 
@@ -64,130 +73,20 @@ void CMelontaView::setOptions(const ViewOptions &options)
     sharedOptions() = options;
 }
 
-// --- initial update and the ending of every edit ---------------------------------
+// --- initial update ------------------------------------------------------------------
 
 void CMelontaView::initialUpdate()
 {
-    ScoreText &text = m_document->text();
-    m_document->setPageCount(text.pageCount());
+    if (m_editor.start())
+        setUpdated();
+    updateDocumentSize();
+    placeCaret();
+}
+
+void CMelontaView::updateDocumentSize()
+{
     setDocumentSize(QSize(m_document->pageWidth() + 2 * kPageOrigin,
                           m_document->pageHeight() * m_document->pageCount() + 2 * kPageOrigin));
-    if (!m_firstUpdateDone) {
-        m_firstUpdateDone = true;
-        setUpdated();
-        NoteAnchoring::attachToCells(m_document->parts(), text, false);
-        m_document->undoHistory().initialSnapshot();
-    }
-    placeCaret();
-}
-
-void CMelontaView::checkPageCount(int textPageCount)
-{
-    if (textPageCount == m_document->pageCount())
-        viewport()->update();
-    else
-        initialUpdate(); // also repaints through the zoom
-}
-
-void CMelontaView::finishEdit(int textPageCount, bool recordStep)
-{
-    NoteAnchoring::followCells(m_document->parts(), m_document->text());
-    checkPageCount(textPageCount);
-    placeCaret();
-    viewport()->update();
-    // The snapshot is taken last, so it holds the parts where they followed
-    // their cells and the page count the view now shows.
-    if (recordStep)
-        m_document->undoHistory().recordStep();
-    emit edited();
-}
-
-// --- typing -------------------------------------------------------------------------
-
-void CMelontaView::typeCharacter(uint32_t codeWord)
-{
-    if (codeWord == 0 || codeWord == GlyphCode::Backspace || codeWord == 27)
-        return;
-    // Enter belongs to the current part, if there is one.
-    if (codeWord == GlyphCode::LineEnd && m_document->parts().current())
-        return;
-    ScoreText &text = m_document->text();
-    if (codeWord == GlyphCode::Tab)
-        codeWord = tabRuleCodeWord(text, TextServices::keyboardMaps());
-    // A key without a glyph in the keyboard map gives nothing.
-    if (glyphOf(codeWord) == 0)
-        return;
-    m_document->parts().clearSelection();
-    const int pages = text.typeCode(codeWord, m_input->currentFormat(), m_input->currentColour());
-    finishEdit(pages, true);
-}
-
-void CMelontaView::typeKey(uint32_t character, bool shiftHeld)
-{
-    typeCharacter(translateTypedCharacter(*m_input, TextServices::keyboardMaps(), character, shiftHeld));
-}
-
-void CMelontaView::deleteKey(int keyCode)
-{
-    const int pages = m_document->text().keyDelete(keyCode);
-    finishEdit(pages, true); // a step even when nothing was deleted
-}
-
-void CMelontaView::regroupKey()
-{
-    ScoreText &text = m_document->text();
-    text.smartRegroup(true);
-    finishEdit(text.pageCount(), true);
-}
-
-void CMelontaView::moveCaret(int direction)
-{
-    ScoreText &text = m_document->text();
-    text.moveCaret(static_cast<CaretDirection>(direction), true);
-    placeCaret();
-    syncFormatFromCaret();
-    viewport()->update(); // the collapsed selection leaves no highlight
-}
-
-int CMelontaView::applyFormat(const LogFont &argument, uint32_t flags, int mode)
-{
-    ScoreText &text = m_document->text();
-    const bool changed = text.applyFormatToSelection(argument, m_input->currentColour(), flags, mode);
-    finishEdit(text.pageCount(), changed);
-    return changed ? 1 : 0;
-}
-
-int CMelontaView::applyDurationToSelection(int durationIndex)
-{
-    const LogFont unused;
-    return applyFormat(unused, FormatFlag::InputMode, durationIndex);
-}
-
-void CMelontaView::undo()
-{
-    if (m_document->undoHistory().undo())
-        showRestoredStep();
-}
-
-void CMelontaView::redo()
-{
-    if (m_document->undoHistory().redo())
-        showRestoredStep();
-}
-
-void CMelontaView::showRestoredStep()
-{
-    hideCaret(); // the restored text starts with its caret at the beginning
-    checkPageCount(m_document->text().pageCount());
-    emit edited();
-}
-
-void CMelontaView::syncFormatFromCaret()
-{
-    LogFont font;
-    uint32_t colour = 0;
-    if (m_document->text().currentFormat(&font, &colour))
-        m_input->syncFormat(font, colour);
 }
 
 // --- caret ------------------------------------------------------------------------------
@@ -253,19 +152,20 @@ void CMelontaView::drawOverlay(QPainter &painter)
 void CMelontaView::drawDocument(QPainter &painter, const melonta::Box &clip)
 {
     const ViewOptions &opts = options();
-    ScoreDrawingOptions drawing;
-    drawing.device = DeviceKind::Screen;
-    drawing.showDiv = opts.showDiv;
-    drawing.showGrid = opts.showGrid;
-    drawing.gridSize = opts.gridSize;
-    drawing.handleSize = 4.0 / std::max(0.01, scale()); // four pixels at any zoom
-    drawScore(painter, *m_document, clip, drawing, m_textRenderer);
-
+    PagePaintOptions paint;
+    paint.device = DeviceKind::Screen;
+    paint.clip = &clip;
+    paint.showDiv = opts.showDiv;
+    paint.showGrid = opts.showGrid;
+    paint.gridSize = opts.gridSize;
+    paint.handleSize = 4.0 / std::max(0.01, scale()); // four pixels at any zoom
     // The sounding notes, highlighted again over the rebuilt picture.
-    const ScoreText &text = m_document->text();
-    for (int index : m_playHighlights)
-        if (index >= 0 && index < text.cellCount())
-            TextRenderer::highlightBox(painter, text.cell(index).box);
+    paint.highlights = m_editor.playHighlights();
+    paint.textRenderer = &m_textRenderer;
+    const int pageHeight = m_document->pageHeight();
+    PagePainter(PageSource::of(*m_document))
+        .paint(painter, PageGeometry::pageAt(pageHeight, clip.top), PageGeometry::pageAt(pageHeight, clip.bottom),
+               paint);
 }
 
 // --- keyboard -----------------------------------------------------------------------------
@@ -278,40 +178,47 @@ bool CMelontaView::focusNextPrevChild(bool)
 void CMelontaView::keyPressEvent(QKeyEvent *event)
 {
     // TODO(parts interaction): with parts selected the keys move the parts.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool control = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
     switch (event->key()) {
     case Qt::Key_Backspace:
-        deleteKey(GlyphCode::Backspace);
+        m_editor.deleteKey(GlyphCode::Backspace);
         return;
     case Qt::Key_Delete:
-        deleteKey(46);
+        m_editor.deleteKey(46);
         return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        regroupKey();
+        m_editor.regroupKey();
         return;
     case Qt::Key_Left:
-        moveCaret(static_cast<int>(CaretDirection::Left));
+        m_editor.moveCaret(CaretDirection::Left, shift);
         return;
     case Qt::Key_Right:
-        moveCaret(static_cast<int>(CaretDirection::Right));
+        m_editor.moveCaret(CaretDirection::Right, shift);
         return;
     case Qt::Key_Up:
-        moveCaret(static_cast<int>(CaretDirection::Up));
+        m_editor.moveCaret(CaretDirection::Up, shift);
         return;
     case Qt::Key_Down:
-        moveCaret(static_cast<int>(CaretDirection::Down));
+        m_editor.moveCaret(CaretDirection::Down, shift);
+        return;
+    case Qt::Key_Home:
+        m_editor.moveCaretToEdge(control ? CaretEdge::TextStart : CaretEdge::RowStart, shift);
+        return;
+    case Qt::Key_End:
+        m_editor.moveCaretToEdge(control ? CaretEdge::TextEnd : CaretEdge::RowEnd, shift);
         return;
     case Qt::Key_Escape:
         return;
     default:
         break;
     }
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool control = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
     // Ctrl+Enter types the distributed line end (the line feed it gives on
     // the keyboards scores were first typed with).
     if (control && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        typeKey(GlyphCode::DistributedLineEnd);
+        m_editor.typeKey(GlyphCode::DistributedLineEnd);
         return;
     }
     const QString typed = event->text();
@@ -321,9 +228,8 @@ void CMelontaView::keyPressEvent(QKeyEvent *event)
         CZoomView::keyPressEvent(event);
         return;
     }
-    const bool shift = modifiers & Qt::ShiftModifier;
     for (QChar unit : typed)
-        typeKey(unit.unicode(), shift);
+        m_editor.typeKey(unit.unicode(), shift);
 }
 
 void CMelontaView::keyReleaseEvent(QKeyEvent *event)
@@ -335,7 +241,7 @@ void CMelontaView::inputMethodEvent(QInputMethodEvent *event)
 {
     // Characters committed by an input method arrive here in text input.
     for (QChar unit : event->commitString())
-        typeKey(unit.unicode(), false);
+        m_editor.typeKey(unit.unicode(), false);
     event->accept();
 }
 
@@ -375,13 +281,7 @@ void CMelontaView::mousePressEvent(QMouseEvent *event)
     }
     // TODO(parts interaction): Ctrl rubber band, pending palette symbol and
     // clicks on parts come before the text.
-    ScoreText &text = m_document->text();
-    const QPointF p = documentPoint(point);
-    const bool changed = text.hitTest(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())), true);
-    placeCaret();
-    if (changed)
-        syncFormatFromCaret();
-    viewport()->update();
+    m_editor.pointAt(documentPoint(point), true);
 }
 
 void CMelontaView::mouseMoveEvent(QMouseEvent *event)
@@ -399,14 +299,7 @@ void CMelontaView::mouseMoveEvent(QMouseEvent *event)
         }
         return;
     }
-    ScoreText &text = m_document->text();
-    const QPointF p = documentPoint(point);
-    if (text.hitTest(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())), false)) {
-        // The highlight is drawn from the selection, so repainting keeps it
-        // covering exactly the selected cells.
-        placeCaret();
-        viewport()->update();
-    }
+    m_editor.pointAt(documentPoint(point), false);
 }
 
 void CMelontaView::mouseReleaseEvent(QMouseEvent *event)
@@ -448,38 +341,13 @@ void CMelontaView::updateCursor()
         viewport()->unsetCursor();
 }
 
-// --- highlights -------------------------------------------------------------------------------
-
-void CMelontaView::setPlayHighlight(int slot, int cellIndex)
-{
-    if (slot < 0 || slot >= kHighlightSlots)
-        return;
-    m_playHighlights[static_cast<size_t>(slot)] = cellIndex;
-    viewport()->update();
-}
-
-int CMelontaView::playHighlight(int slot) const
-{
-    if (slot < 0 || slot >= kHighlightSlots)
-        return -1;
-    return m_playHighlights[static_cast<size_t>(slot)];
-}
-
 // --- margins ---------------------------------------------------------------------------------------
 
 void CMelontaView::setMargins(int left, int top, int right, int bottom, bool released)
 {
     const double s = scale();
     const auto units = [s](int pixels) { return static_cast<int32_t>(std::lround(pixels / s)); };
-    m_document->setPageGeometry(m_document->pageWidth(), m_document->pageHeight(),
-                                melonta::Box{units(left), units(top), units(right), units(bottom)});
-    if (!released) {
-        viewport()->update();
-        return;
-    }
-    ScoreText &text = m_document->text();
-    text.relayout();
-    finishEdit(text.pageCount(), true);
+    m_editor.setMargins(melonta::Box{units(left), units(top), units(right), units(bottom)}, released);
 }
 
 RulerGeometry CMelontaView::rulerGeometry() const
@@ -558,10 +426,10 @@ bool CMelontaView::runCommand(int commandId)
         setHandMode(!m_handMode);
         return true;
     case cmd::EditUndo:
-        undo();
+        m_editor.undo();
         return true;
     case cmd::EditRedo:
-        redo();
+        m_editor.redo();
         return true;
     default:
         if (commandId == cmd::ModeText || commandId == cmd::ModeSmart
@@ -585,7 +453,7 @@ void CMelontaView::runModeCommand(InputState &input, int commandId, CMelontaView
         const int duration = commandId - cmd::ModeQuarter;
         // With cells selected the command changes their durations and
         // leaves the typing mode as it was.
-        if (!activeView || activeView->applyDurationToSelection(duration) <= 0)
+        if (!activeView || activeView->editor().applyDurationToSelection(duration) <= 0)
             input.selectDuration(duration);
     } else {
         return;

@@ -1,14 +1,14 @@
 #pragma once
-// The window onto one score: white pages on a grey desk with margin marks,
-// grid, parts and the notation text, a caret, and the keyboard and mouse
-// handling that turns typing and clicks into text edits. Every edit ends in
-// finishEdit(), so parts, page count, caret, picture and undo history always
-// follow the text the same way.
+// The window onto one score: white pages on a grey desk drawn by the page
+// painter, a blinking caret, scrolling, and the keyboard and mouse handling
+// that turns events into calls of its ScoreEditor. The editor owns the
+// editing commands and their common ending; the view follows its signals.
 
 #include "controls/CommandTarget.h"
 #include "controls/MarginRuler.h"
 #include "document/TextRenderer.h"
 #include "view/CZoomView.h"
+#include "view/editing/ScoreEditor.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -34,7 +34,6 @@ struct ViewOptions {
 class CMelontaView final : public CZoomView, public CommandTarget, public MarginRulerClient {
     Q_OBJECT
 public:
-    static constexpr int kHighlightSlots = 16;
     static constexpr int kCaretBlinkMs = 300;
     static constexpr int kCaretWidthUnits = 2;
 
@@ -44,6 +43,9 @@ public:
     ~CMelontaView() override;
 
     CMelontaDoc *document() const { return m_document; }
+    // The editing commands of this view.
+    ScoreEditor &editor() { return m_editor; }
+    const ScoreEditor &editor() const { return m_editor; }
 
     static const ViewOptions &options();
     // Repaint every view after changing these.
@@ -53,25 +55,7 @@ public:
     // count differs from the document's: document size, zoom mapping, and on
     // the first run the part attachments and the initial undo snapshot.
     void initialUpdate();
-    bool firstUpdateDone() const { return m_firstUpdateDone; }
-
-    // --- typing and editing -------------------------------------------------
-    // The character handler: a code word after key translation.
-    void typeCharacter(uint32_t codeWord);
-    // Translates one typed UTF-16 unit through the input mode, then types it.
-    void typeKey(uint32_t character, bool shiftHeld = false);
-    // Backspace (8) or Delete (46) on the text.
-    void deleteKey(int keyCode);
-    // Page Up / Page Down: smart regrouping with cycling.
-    void regroupKey();
-    // Arrow keys: collapse, move, place the caret, take over the format.
-    void moveCaret(int direction); // CaretDirection as int
-    // Apply-format request (argument font, or the duration index with flag
-    // 0x2000) on the selection; > 0 when a cell changed.
-    int applyFormat(const LogFont &argument, uint32_t flags, int mode = 0);
-    int applyDurationToSelection(int durationIndex);
-    void undo();
-    void redo();
+    bool firstUpdateDone() const { return m_editor.started(); }
 
     // --- caret ---------------------------------------------------------------
     void placeCaret() override;
@@ -91,14 +75,9 @@ public:
     void setHandMode(bool on);
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
 
-    // --- highlights (playback, part dragging) -------------------------------------
-    // Cell index highlighted in slot (-1 clears it).
-    void setPlayHighlight(int slot, int cellIndex);
-    int playHighlight(int slot) const;
-
     // --- margin rulers ---------------------------------------------------------------
-    // Margins as pixel distances at the current zoom. While dragging only
-    // the page model changes; on release the text is laid out again.
+    // Margins as pixel distances at the current zoom, handed to the editor
+    // in document units.
     void setMargins(int left, int top, int right, int bottom, bool released);
     RulerGeometry rulerGeometry() const override;
     void setMarginsFromRuler(int left, int top, int right, int bottom, bool released) override;
@@ -131,14 +110,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    // The one ending of every edit: parts follow their cells, the page count
-    // is checked, the caret placed, the view repainted and, when asked, an
-    // undo step recorded.
-    void finishEdit(int textPageCount, bool recordStep);
-    void checkPageCount(int textPageCount);
-    // After undo or redo restored a step.
-    void showRestoredStep();
-    void syncFormatFromCaret();
+    // The scrolled area follows the document's pages.
+    void updateDocumentSize();
     void updateInputMethod();
     void updateCursor();
     QPointF documentPoint(const QPoint &viewportPoint) const;
@@ -146,13 +119,11 @@ private:
 
     CMelontaDoc *m_document;
     InputState *m_input;
+    ScoreEditor m_editor;
     QPointer<QMenu> m_contextMenu;
-    bool m_firstUpdateDone = false;
     bool m_handMode = false;
     bool m_handDragging = false;
     QPoint m_dragPoint;
-    std::array<int, kHighlightSlots> m_anchorHighlights; // cells a dragged part would join
-    std::array<int, kHighlightSlots> m_playHighlights;
     QRect m_caretRect;
     bool m_caretShown = false;   // placed and not hidden
     bool m_caretVisible = false; // current blink phase

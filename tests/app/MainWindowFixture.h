@@ -53,22 +53,18 @@ public:
         ConfigDatabase::instance().setPath(dataDir.filePath(QStringLiteral("melonta.db")));
         ProgramServices::registerNotationFonts(bin.path());
         UserMessages::setSink(&sink);
-        fonts = std::make_unique<InstalledFonts>();
-        loadGlyphTables(glyphs, ConfigDatabase::instance(), dataDir.filePath(QStringLiteral("unicode.ini")));
-        AppSettings::instance().load();
-        installRealServices(AppSettings::instance(), glyphs, *fonts);
+        services = std::make_unique<ProgramServices>(ProgramServices::Mode::Editor);
     }
     void TearDown() override
     {
-        uninstallRealServices();
+        services.reset();
         UserMessages::setSink(nullptr);
     }
 
     static MainWindowEnvironment *instance;
     QTemporaryDir dataDir;
     RecordingSink sink;
-    GlyphTables glyphs;
-    std::unique_ptr<InstalledFonts> fonts;
+    std::unique_ptr<ProgramServices> services;
 };
 
 inline MainWindowEnvironment *MainWindowEnvironment::instance =
@@ -81,7 +77,7 @@ protected:
         ASSERT_NE(qobject_cast<QApplication *>(QCoreApplication::instance()), nullptr);
         ASSERT_TRUE(files.isValid());
         messages().clear();
-        frame = std::make_unique<CMainFrame>();
+        frame = std::make_unique<CMainFrame>(MainWindowEnvironment::instance->services->keyTable());
         frame->resize(1200, 900);
         frame->show();
         frame->setFileDialog([this](bool save, const QString &suggested) {

@@ -9,6 +9,7 @@
 #include "app/ConfigDatabase.h"
 #include "document/ByteOrder.h"
 #include "document/GlyphTables.h"
+#include "document/QtTextMeasurer.h"
 #include "input/KeyTranslationTable.h"
 #include "output/InstalledFonts.h"
 
@@ -88,7 +89,6 @@ TEST(AppServices, settingsAdaptersAnswerFromTheSettingsStore)
     EXPECT_FALSE(text.showLineEnds());
     EXPECT_EQ(text.lineSpacingPreset(), 4);
     EXPECT_EQ(text.lineSpacingValue(), 9);
-    EXPECT_FALSE(text.smartInput());
     EXPECT_EQ(text.currentTextFont().faceName(), QStringLiteral("宋体"));
 
     LogFont partFont;
@@ -113,14 +113,17 @@ TEST(AppServices, installingMakesTheRealObjectsCurrent)
     glyphs.addDescriptorRow(QStringLiteral("$E001"), QStringLiteral("1/4 C4"));
     InstalledFonts fonts({QStringLiteral("DejaVu Sans")});
 
-    installRealServices(settings, glyphs, fonts);
+    KeyTranslationTable keys;
+    const QtTextMeasurer measurer;
+    ApplicationBeeper beeper;
+    auto installed = std::make_unique<RealServices>(settings, glyphs, keys, fonts, measurer, beeper);
     EXPECT_EQ(TextServices::glyphs().noteDescriptor(0xE001), QStringLiteral("1/4 C4"));
     EXPECT_FALSE(TextServices::settings().showLineEnds());
     EXPECT_FALSE(TextServices::fonts().isInstalled(QStringLiteral("Arial")));
     PartSettings::current().setDefaultAnchorMode(0x3BE, 1);
     EXPECT_EQ(settings.defaultAnchorMode(0x3BE), 1);
 
-    uninstallRealServices();
+    installed.reset();
     EXPECT_TRUE(TextServices::glyphs().noteDescriptor(0xE001).isEmpty());
     EXPECT_TRUE(TextServices::fonts().isInstalled(QStringLiteral("Arial")));
 }

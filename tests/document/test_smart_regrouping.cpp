@@ -19,7 +19,9 @@ namespace {
 constexpr int kModes = 5;
 
 // Map m gives key k the glyph 0x8000 + m * 0x100 + k, except that the dot
-// key of map 0 gives the plain dot 46, as the quarter-note map does.
+// key of map 0 gives the plain dot 46, as the quarter-note map does. The
+// keys 0 to 7, "-" and "." give notes, rests, dashes and dots by their note
+// descriptors; every other key a glyph without one.
 uint16_t glyphFor(int mode, int key)
 {
     if (mode == 0 && key == '.')
@@ -38,14 +40,18 @@ class SmartRegroupingTest : public ::testing::Test {
 protected:
     SmartRegroupingTest()
     {
-        for (int mode = 0; mode < kModes; ++mode)
+        for (int mode = 0; mode < kModes; ++mode) {
             for (int key = 33; key < 127; ++key)
                 services.maps.set(mode, key, codeWordFor(mode, key, glyphFor(mode, key)));
+            for (const char key : std::string("01234567-."))
+                services.glyphs.descriptors[glyphFor(mode, key)] =
+                    QString(QLatin1Char(key)) + QLatin1Char('0') + QString::number(key == '.' ? mode + 1 : mode);
+        }
     }
 
     void typeNote(char key, int mode = 0)
     {
-        text->typeCode(codeWordFor(mode, key, glyphFor(mode, key)), nullptr, 0);
+        text->typeCode(codeWordFor(mode, key, glyphFor(mode, key)), nullptr, 0, smart);
     }
 
     // Dots are typed from the quarter-note map: only its dot is the plain 46.
@@ -64,6 +70,7 @@ protected:
     }
 
     FakeTextServices services;
+    SmartInput smart = SmartInput::Off; // the input state's smart switch
     std::unique_ptr<ScoreText> text = std::make_unique<ScoreText>();
 };
 
@@ -97,15 +104,15 @@ TEST_F(SmartRegroupingTest, groupLengthsFollowTheSubdivisionTable)
     for (const TableCase &c : cases) {
         ScoreText::resetRegroupCounters();
         text = std::make_unique<ScoreText>();
-        services.settings.smart = false;
+        smart = SmartInput::Off;
         const std::string notes = c.notes;
         typeNotes(notes, 4); // typed as sixty-fourths so every change shows
-        services.settings.smart = true;
+        smart = SmartInput::On;
         bool done = true;
         if (c.cycles == 0)
-            done = text->smartRegroup(false);
+            done = text->smartRegroup(smart, false);
         for (int i = 0; i < c.cycles; ++i)
-            done = text->smartRegroup(true);
+            done = text->smartRegroup(smart, true);
         EXPECT_EQ(done, notes.size() <= 6) << c.notes;
         EXPECT_EQ(modesOf(0, static_cast<int>(notes.size())), c.expected)
             << c.notes << " after " << c.cycles << " cycles";
@@ -116,11 +123,11 @@ TEST_F(SmartRegroupingTest, groupLengthsFollowTheSubdivisionTable)
 
 TEST_F(SmartRegroupingTest, typingRegroupsAndPageUpCyclesThreeNotes)
 {
-    services.settings.smart = true;
+    smart = SmartInput::On;
     typeNotes("123");
     EXPECT_EQ(modesOf(0, 3), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(ScoreText::regroupCounter(3), 0);
-    EXPECT_TRUE(text->smartRegroup(true));
+    EXPECT_TRUE(text->smartRegroup(smart, true));
     EXPECT_EQ(ScoreText::regroupCounter(3), 1);
     EXPECT_EQ(modesOf(0, 3), (std::vector<int>{2, 2, 1}));
     // The re-map keeps the key and the original mode bits of the code word.
@@ -129,9 +136,9 @@ TEST_F(SmartRegroupingTest, typingRegroupsAndPageUpCyclesThreeNotes)
 
 TEST_F(SmartRegroupingTest, countersAreSharedByAllTexts)
 {
-    services.settings.smart = true;
+    smart = SmartInput::On;
     typeNotes("12");
-    text->smartRegroup(true);
+    text->smartRegroup(smart, true);
     ScoreText other;
     EXPECT_EQ(ScoreText::regroupCounter(2), 1);
 }
@@ -139,7 +146,7 @@ TEST_F(SmartRegroupingTest, countersAreSharedByAllTexts)
 TEST_F(SmartRegroupingTest, nothingHappensWhileSmartInputIsOff)
 {
     typeNotes("123", 4);
-    EXPECT_FALSE(text->smartRegroup(true));
+    EXPECT_FALSE(text->smartRegroup(smart, true));
     EXPECT_EQ(modesOf(0, 3), (std::vector<int>{4, 4, 4}));
     EXPECT_EQ(ScoreText::regroupCounter(3), 0);
 }
@@ -162,10 +169,10 @@ TEST_F(SmartRegroupingTest, groupStopsAtBreaksBeforeTheNote)
     };
     for (const Case &c : cases) {
         text = std::make_unique<ScoreText>();
-        services.settings.smart = false;
+        smart = SmartInput::Off;
         typeNote('1', 4);
         text->typeCode(c.breakCode, c.font, 0);
-        services.settings.smart = true;
+        smart = SmartInput::On;
         typeNote('2', 4);
         EXPECT_EQ(modeOfGlyph(text->cell(0).glyph()), 4) << c.name;
         EXPECT_EQ(modeOfGlyph(text->cell(2).glyph()), 0) << c.name;
@@ -177,10 +184,38 @@ TEST_F(SmartRegroupingTest, groupStopsAtTheStartOfTheCaretRow)
     // Three notes fit on a row 60 units wide; the fourth and fifth wrap.
     text->setTextRectangle(Box{40, 40, 100, 900});
     typeNotes("123", 4);
-    services.settings.smart = true;
+    smart = SmartInput::On;
     typeNotes("45", 4);
     ASSERT_EQ(text->cell(3).row, 2);
     EXPECT_EQ(modesOf(0, 5), (std::vector<int>{4, 4, 4, 1, 1}));
+}
+
+TEST_F(SmartRegroupingTest, onlyNotesRestsDashesAndDotsJoinAGroup)
+{
+    // A repeat sign, a sharp and a percussion beat by their descriptors; the
+    // bar line "/" has none.
+    services.glyphs.descriptors[glyphFor(0, '[')] = QStringLiteral("<00");
+    services.glyphs.descriptors[glyphFor(0, '#')] = QStringLiteral("#00");
+    services.glyphs.descriptors[glyphFor(0, 'x')] = QStringLiteral("X00");
+    struct Case {
+        const char *typed;
+        std::vector<int> modes;
+    };
+    const Case cases[] = {
+        {"35/", {1, 1, 0}},        // the bar line ends the group as a space would
+        {"35[", {1, 1, 0}},        // so does a repeat sign
+        {"35/1", {1, 1, 0, 0}},    // the note after the bar line is a group of its own
+        {"3#5", {0, 0, 0}},        // an accidental is no note of the group
+        {"5-0", {1, 2, 2}},        // dashes and rests are notes of the group
+        {"xx", {1, 1}},            // percussion beats count as notes
+    };
+    for (const Case &c : cases) {
+        ScoreText::resetRegroupCounters();
+        text = std::make_unique<ScoreText>();
+        smart = SmartInput::On;
+        typeNotes(c.typed);
+        EXPECT_EQ(modesOf(0, static_cast<int>(c.modes.size())), c.modes) << c.typed;
+    }
 }
 
 } // namespace

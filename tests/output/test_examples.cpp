@@ -325,7 +325,7 @@ TEST(Examples, saveAndReopenGiveTheSameDump)
 // and so moves with them when the notes before it are edited.
 TEST(Examples, slursFollowTheirTwoNotes)
 {
-    const ProgramServices services;
+    const ProgramServices services(ProgramServices::Mode::Batch);
     int slurs = 0;
     for (const QString &file : exampleFiles()) {
         SCOPED_TRACE(qPrintable(file));

@@ -2,7 +2,8 @@
 // layers and the absence of editing marks.
 
 #include "document/ScoreText.h"
-#include "output/PageRenderer.h"
+#include "output/DocumentImage.h"
+#include "output/PagePainter.h"
 #include "parts/PartList.h"
 #include "parts/PictureStore.h"
 #include "parts/ScorePart.h"

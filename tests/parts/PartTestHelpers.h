@@ -20,9 +20,9 @@ public:
         m_text.height = -24;
         m_text.weight = 700;
         m_text.setFaceName(QStringLiteral("DejaVu Sans"));
-        PartSettings::install(this);
+        m_previous = PartSettings::install(this);
     }
-    ~ScopedPartSettings() override { PartSettings::install(nullptr); }
+    ~ScopedPartSettings() override { PartSettings::install(m_previous); }
 
     LogFont defaultPartNoteFont() const override { return m_note; }
     LogFont defaultPartTextFont() const override { return m_text; }
@@ -34,6 +34,7 @@ public:
     void setDefaultAnchorMode(int32_t kind, int32_t mode) override { modes[kind] = mode; }
 
     std::map<int32_t, int32_t> modes;
+    PartSettings *m_previous = nullptr;
     LogFont m_note;
     LogFont m_text;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Test doubles for every TextServices slot, with exact and configurable
-// answers, and a guard that installs them for the lifetime of a test and
-// restores the harmless defaults afterwards.
+// answers, and a guard that installs them over the test program's baseline
+// for the lifetime of a test.
 
 #include "document/TextServices.h"
 
@@ -52,14 +52,12 @@ public:
     bool showCr = true;
     int preset = 0;
     int value = 5;
-    bool smart = false;
     LogFont textFont;
 
     FakeSettings();
     bool showLineEnds() const override { return showCr; }
     int lineSpacingPreset() const override { return preset; }
     int lineSpacingValue() const override { return value; }
-    bool smartInput() const override { return smart; }
     LogFont currentTextFont() const override { return textFont; }
 };
 
@@ -83,8 +81,8 @@ public:
     void beep() override { ++count; }
 };
 
-// Installs all the fakes above on construction and restores the defaults on
-// destruction; also resets the process-wide regrouping counters so tests do
+// Installs all the fakes above on construction and returns every slot to the
+// test program's baseline on destruction; also resets the process-wide regrouping counters so tests do
 // not depend on their order.
 class FakeTextServices {
 public:

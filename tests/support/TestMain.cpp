@@ -3,9 +3,17 @@
 // melontaCreateTestApplication() (see WidgetTestApplication.h) to get a
 // QApplication instead, without the model tests linking QtWidgets.
 //
+// No service has a silent default: every test program starts with the
+// neutral text services and in-memory part settings as its baseline, and
+// tests override the slots they exercise (FakeTextServices) or install the
+// program's own (ProgramServices).
+//
 // The program writes its settings into the database of its data folder. So
 // that no test changes the generated data other tests read, each test
 // program gets its own copy of the folder MELONTA_DATA_DIR names.
+#include "document/NeutralTextServices.h"
+#include "parts/PartSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -48,6 +56,12 @@ int main(int argc, char **argv)
     const auto dataCopy = privateDataCopy();
     std::unique_ptr<QGuiApplication> app(melontaCreateTestApplication ? melontaCreateTestApplication(argc, argv)
                                                                       : new QGuiApplication(argc, argv));
+    melonta::NeutralTextServices neutral;
+    const melonta::ScopedTextServices services(neutral.set());
+    melonta::InMemoryPartSettings partSettings;
+    melonta::PartSettings::install(&partSettings);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    melonta::PartSettings::install(nullptr);
+    return result;
 }

@@ -301,7 +301,6 @@ TEST_F(ScoreViewTest, marginDragCommitsOnRelease)
 
 TEST_F(ScoreViewTest, pageUpCyclesTheSmartGroupAndRecordsAStep)
 {
-    services.settings.smart = true;
     view->runCommand(cmd::ModeSmart);
     QTest::keyClicks(view.get(), QStringLiteral(" 1234"));
     // Four notes after a space: four sixteenths.

@@ -1,7 +1,7 @@
 #include "ViewTestSupport.h"
 
 #include "document/TextRenderer.h"
-#include "view/ScoreDrawing.h"
+#include "output/PagePainter.h"
 
 #include <QPainter>
 #include <QTest>
@@ -99,14 +99,14 @@ TEST_F(ViewPaintingTest, playHighlightIsRedrawnWithThePicture)
 {
     QTest::keyClicks(view.get(), QStringLiteral("123"));
     const QImage plain = render();
-    view->setPlayHighlight(3, 1);
+    view->editor().setPlayHighlight(3, 1);
     const QImage lit = render();
     EXPECT_NE(lit, plain);
-    view->setPlayHighlight(3, -1);
+    view->editor().setPlayHighlight(3, -1);
     EXPECT_EQ(render(), plain);
     // Out-of-range slots and cells are ignored.
-    view->setPlayHighlight(16, 0);
-    view->setPlayHighlight(0, 999);
+    view->editor().setPlayHighlight(16, 0);
+    view->editor().setPlayHighlight(0, 999);
     EXPECT_EQ(render(), plain);
 }
 
@@ -116,12 +116,11 @@ TEST_F(ViewPaintingTest, printingDrawsNoPageFurniture)
         QImage image(880, 1228, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        ScoreDrawingOptions options;
+        PagePaintOptions options;
         options.device = device;
         options.showDiv = true;
         options.showGrid = true;
-        TextRenderer renderer;
-        drawScore(painter, *document, Box{0, 0, 880, 1228}, options, renderer);
+        PagePainter(PageSource::of(*document)).paintAll(painter, options);
         painter.end();
         int furniture = 0;
         for (int y = 0; y < image.height(); ++y)

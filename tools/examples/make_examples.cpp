@@ -289,15 +289,13 @@ int main(int argc, char **argv)
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
 
-    const ProgramServices services;
+    ProgramServices services(ProgramServices::Mode::Batch);
     if (!services.missingFontFiles().isEmpty()) {
         std::fprintf(stderr, "make_examples: notation font not found: %s\n",
                      qPrintable(services.missingFontFiles().first()));
         return 1;
     }
-    KeyTranslationTable keys;
-    loadKeyboardMap(keys, ConfigDatabase::instance());
-    TextServices::setKeyboardMaps(&keys);
+    const KeyTranslationTable &keys = services.keyTable();
 
     struct Example {
         const char *file;
@@ -324,6 +322,5 @@ int main(int argc, char **argv)
             status = 1;
         }
     }
-    TextServices::setKeyboardMaps(nullptr);
     return status;
 }
