@@ -9,11 +9,11 @@ namespace melonta {
 
 struct PageSource;
 
-// Largest image made (1 GiB of 32-bit pixels, and no side above what a
-// raster painter can address): beyond it export asks for a smaller zoom
-// instead of exhausting memory.
+// Largest image made (1 GiB of 32-bit pixels, and no side whose bytes per
+// line would overflow): beyond it export asks for a smaller zoom instead of
+// exhausting memory.
 inline constexpr qint64 kMaxImagePixels = qint64(1) << 28;
-inline constexpr int kMaxImageSide = 32767;
+inline constexpr int kMaxImageSide = 0x7FFFFFFF / 4;
 
 // Pixel size of the all-pages image: paper width × zoom by paper height ×
 // page count × zoom, each product truncated. An empty size when the image

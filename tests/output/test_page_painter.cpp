@@ -115,3 +115,24 @@ TEST(PageRenderer, notationTextIsDrawnBetweenTheLayers)
             differing += withText.pixel(x, y) != withoutText.pixel(x, y);
     EXPECT_GT(differing, 0); // the glyph is drawn over the back-layer bar
 }
+
+// Each product of size and zoom is truncated to whole pixels.
+TEST(PageRenderer, imageSizeTruncatesEachProduct)
+{
+    PageSource source; // one A4 page, 840 × 1188 units
+    struct Case {
+        double zoom;
+        QSize size;
+    };
+    const Case cases[] = {
+        {1.7, QSize(1428, 2019)}, // 1188 × 1.7 = 2019.6
+        {1.4, QSize(1176, 1663)}, // 1663.2
+        {0.35, QSize(294, 415)},  // 415.8
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(documentImageSize(source, c.zoom), c.size) << c.zoom;
+    EXPECT_EQ(renderDocumentImage(source, 1.7).size(), QSize(1428, 2019));
+    // Far beyond a gigabyte: refused, not attempted.
+    source.pageCount = 1000;
+    EXPECT_TRUE(documentImageSize(source, 1.0).isEmpty());
+}
