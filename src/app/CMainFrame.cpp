@@ -194,9 +194,22 @@ void CMainFrame::setCaretStatus(int row, int column, unsigned glyphCode, int pag
         CMelontaView::formatCaretStatus(row, column, static_cast<uint16_t>(glyphCode), page, pageCount));
 }
 
+// The mode pane names the mode the input state is in now, whatever last set
+// its status text: a click that moves the caret between text and notes
+// switches the mode without choosing one.
+QString CMainFrame::modeStatusText() const
+{
+    const auto &texts = InputState::modeTexts();
+    if (m_input->normalTextPressed())
+        return QString::fromUtf16(texts[InputState::kNormalTextMode].statusText);
+    if (m_input->smartPressed())
+        return QString::fromUtf16(texts[InputState::kSmartMode].statusText);
+    return QString::fromUtf16(texts[static_cast<size_t>(m_input->durationIndex()) + 1].statusText);
+}
+
 void CMainFrame::updateInputStatus()
 {
-    m_panes[PaneMode]->setText(m_input->statusText());
+    m_panes[PaneMode]->setText(modeStatusText());
     const bool notes = m_input->noteBoxesShown();
     m_formatBoxActions.value(cmd::NoteFontBox)->setVisible(notes);
     m_formatBoxActions.value(cmd::NoteSizeBox)->setVisible(notes);
@@ -418,6 +431,11 @@ CommandState CMainFrame::frameCommandState(int id) const
 void CMainFrame::updateActions()
 {
     m_updateScheduled = false;
+    // The panes follow the same refresh as the commands: after undo, a
+    // click or the last score closing they show the state of now.
+    m_panes[PaneMode]->setText(modeStatusText());
+    CChildFrame *child = activeChild();
+    m_panes[PaneCaret]->setText(child ? child->view()->caretStatusText() : QString());
     CommandTarget *target = activeTarget();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         CommandState state;
@@ -514,8 +532,6 @@ void CMainFrame::activateChild(QMdiSubWindow *)
     if (score != m_scoreMenus)
         showMenuSet(score);
     CChildFrame *child = activeChild();
-    if (child)
-        m_panes[PaneCaret]->setText(child->view()->caretStatusText());
     setWindowTitle(child ? QStringLiteral("Melonta - %1").arg(child->displayName()) : QStringLiteral("Melonta"));
     updateActions();
 }

@@ -150,6 +150,7 @@ private:
     CommandState frameCommandState(int id) const;
     CommandTarget *activeTarget() const;
     void updateInputStatus();
+    QString modeStatusText() const;
     void refreshLockPanes();
     void setLockPane(int pane, bool on);
     void scheduleUpdate();
