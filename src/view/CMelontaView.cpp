@@ -1,4 +1,5 @@
 #include "view/CMelontaView.h"
+#include "view/ScoreViewAccessible.h"
 
 #include "controls/CommandIds.h"
 
@@ -39,9 +40,10 @@ CMelontaView::CMelontaView(CMelontaDoc *document, QWidget *parent, InputState *i
     , m_input(input ? input : &InputState::instance())
     , m_editor(*document, *m_input)
 {
+    installScoreViewAccessibility();
     setObjectName(QStringLiteral("scoreView"));
     setAccessibleName(QStringLiteral("简谱"));
-    setAccessibleDescription(QStringLiteral("score pages: type notes and text at the caret"));
+    setAccessibleDescription(QStringLiteral("简谱页面：在光标处输入音符和文字"));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     m_caretTimer.setInterval(kCaretBlinkMs);

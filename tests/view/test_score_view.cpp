@@ -7,6 +7,7 @@
 #include "parts/ScorePart.h"
 #include "score/UndoHistory.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -416,4 +417,27 @@ TEST_F(ScoreViewTest, pendingPaletteSymbolShowsTheCrossAndEndsHandMode)
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(100, 100));
     EXPECT_EQ(input.pendingKind(), 0);
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(ScoreViewTest, assistiveTechnologySeesANamedDocument)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Document);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("简谱"));
+}
+
+TEST_F(ScoreViewTest, shiftArrowsExtendTheSelectionAndHomeEndMoveTheCaret)
+{
+    QTest::keyClicks(view.get(), QStringLiteral("123"));
+    QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(text().caret(), 1);
+    EXPECT_EQ(text().anchor(), 3);
+    QTest::keyClick(view.get(), Qt::Key_Home);
+    EXPECT_EQ(text().caret(), 0);
+    EXPECT_EQ(text().anchor(), 0);
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(text().caret(), 3);
+    EXPECT_EQ(text().anchor(), 0);
 }
