@@ -302,6 +302,11 @@ TEST_F(ScoreViewTest, marginDragCommitsOnRelease)
 
 TEST_F(ScoreViewTest, pageUpCyclesTheSmartGroupAndRecordsAStep)
 {
+    // The digits are notes by their descriptors, so they make one group.
+    for (int mode = 0; mode < 5; ++mode)
+        for (const char key : {'1', '2', '3', '4'})
+            services.glyphs.descriptors[testGlyph(mode, key)] =
+                QString(QLatin1Char(key)) + QLatin1Char('0') + QString::number(mode);
     view->runCommand(cmd::ModeSmart);
     QTest::keyClicks(view.get(), QStringLiteral(" 1234"));
     // Four notes after a space: four sixteenths.
