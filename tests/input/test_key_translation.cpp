@@ -166,7 +166,8 @@ TEST(InputState, sizeEntriesAt96Dpi)
     EXPECT_EQ(InputState::heightForSizeEntry(InputState::kInitialTextSizeEntry), -16);
     EXPECT_EQ(InputState::sizeEntryForHeight(-32), 16);
     EXPECT_EQ(InputState::sizeEntryForHeight(-16), 6);
-    EXPECT_EQ(InputState::sizeEntryForHeight(-17), 6);   // 12.75 points truncate to 12
+    EXPECT_EQ(InputState::sizeEntryForHeight(-17), 7);   // 12.75 points round to 13, which is -17 high
+    EXPECT_EQ(InputState::sizeEntryForHeight(-15), 5);   // 11.25 points round to 11
     EXPECT_EQ(InputState::sizeEntryForHeight(-28), -1);  // 21 points: not offered
     EXPECT_EQ(InputState::noteFontEntry(QStringLiteral("Melonta")), 0);
     EXPECT_EQ(InputState::noteFontFace(1), QStringLiteral("Melonta1"));
