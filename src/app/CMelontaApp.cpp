@@ -65,6 +65,9 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
+    // Without a window manager nothing gives the new window the keyboard,
+    // and the accelerators (F4-F11, Ctrl+S) would do nothing until a click.
+    m_frame->activateWindow();
 
     if (files.isEmpty()) {
         if (!m_frame->newScore())

@@ -160,8 +160,8 @@ void CMainFrame::createActions()
 
     // Help
     addAction(cmd::HelpManual, QStringLiteral("使用帮助"), QStringLiteral("打开使用帮助\n使用帮助"));
-    addAction(cmd::HelpDownload, QStringLiteral("最新帮助下载"), QStringLiteral("在浏览器中打开最新帮助\n最新帮助下载"));
-    addAction(cmd::SampleDownload, QStringLiteral("最新示例下载"), QStringLiteral("在浏览器中打开最新示例\n最新示例下载"));
+    addAction(cmd::HelpDownload, QStringLiteral("最新帮助下载"), QStringLiteral("打开随程序安装的帮助文档文件夹\n最新帮助下载"));
+    addAction(cmd::SampleDownload, QStringLiteral("最新示例下载"), QStringLiteral("打开随程序安装的示例简谱文件夹\n最新示例下载"));
     addAction(cmd::AppAbout, QStringLiteral("关于 Brelot(&A)..."), QStringLiteral("显示程序信息、版本号和版权\n关于"));
 
     // Accelerators without a menu item still need to live in the window.
