@@ -23,7 +23,11 @@ public:
 // settings; a benchmark overrides the slots it measures.
 class BaselineServices {
 public:
-    BaselineServices() : m_text(m_neutral.set()) { m_previousParts = PartSettings::install(&m_parts); }
+    BaselineServices()
+        : m_text(m_neutral.set())
+    {
+        m_previousParts = PartSettings::install(&m_parts);
+    }
     ~BaselineServices() { PartSettings::install(m_previousParts); }
     BaselineServices(const BaselineServices &) = delete;
     BaselineServices &operator=(const BaselineServices &) = delete;

@@ -6,11 +6,11 @@
 #include "app/CppSQLite3.h"
 #include "document/GlyphTables.h"
 
+#include "BenchSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -22,8 +22,8 @@ public:
 class HalfTheFonts final : public FontAvailability {
 public:
     bool isInstalled(const QString &face) const override { return face.size() % 2 == 0; }
-    void reportMissing(const QString &) override {}
-    void forgetReported() override {}
+    void reportMissing(const QString &) override { }
+    void forgetReported() override { }
 };
 
 // Installs both over the neutral services, with in-memory part settings,

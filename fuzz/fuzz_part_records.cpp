@@ -21,7 +21,10 @@ const int32_t kVersions[] = {20090501, 20101006, 20101007, 20120601, 20160601};
 // A row of cells; moving it shifts every cell so parts follow.
 class GridCells final : public AnchorCells {
 public:
-    explicit GridCells(int shift) : m_shift(shift) {}
+    explicit GridCells(int shift)
+        : m_shift(shift)
+    {
+    }
     int count() const override { return 64; }
     int32_t key(int i) const override { return i + 1; }
     Box hitRect(int i) const override

@@ -16,8 +16,8 @@ using namespace melonta;
 
 namespace {
 
-const int32_t kVersions[] = {20080101, 20090501, 20101001, 20101007, 20101016,
-                             20111001, 20120801, 20130101, 20150101, 20160601};
+const int32_t kVersions[]
+    = {20080101, 20090501, 20101001, 20101007, 20101016, 20111001, 20120801, 20130101, 20150101, 20160601};
 
 QByteArray writeSnapshot(const ScoreText &text)
 {

@@ -51,8 +51,8 @@ void sheet(QPainter &p, const QRectF &r)
     p.restore();
 }
 
-void text(QPainter &p, const QRectF &r, const QString &s, int pixelSize, bool bold = true,
-          bool italic = false, const QColor &colour = kInk)
+void text(QPainter &p, const QRectF &r, const QString &s, int pixelSize, bool bold = true, bool italic = false,
+          const QColor &colour = kInk)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixelSize);
@@ -98,10 +98,7 @@ void noteDigit(QPainter &p, const QString &digit, int underlines)
 }
 
 // The small "S" in the top right corner that marks smart input.
-void smartBadge(QPainter &p)
-{
-    text(p, QRectF(18, 0, 14, 14), QStringLiteral("S"), 11, true, false, kAccent);
-}
+void smartBadge(QPainter &p) { text(p, QRectF(18, 0, 14, 14), QStringLiteral("S"), 11, true, false, kAccent); }
 
 void twoRects(QPainter &p, bool frontOnTop)
 {
@@ -390,18 +387,30 @@ struct ThemeName {
 };
 
 constexpr ThemeName kThemeNames[] = {
-    {cmd::FileNew, "document-new"},       {cmd::FileOpen, "document-open"},
-    {cmd::FileSave, "document-save"},     {cmd::FileSaveAs, "document-save-as"},
-    {cmd::FilePrint, "document-print"},   {cmd::FilePrintPreview, "document-print-preview"},
-    {cmd::FilePageSetup, "document-page-setup"}, {cmd::AppExit, "application-exit"},
-    {cmd::FileClose, "document-close"},   {cmd::EditCut, "edit-cut"},
-    {cmd::EditCopy, "edit-copy"},         {cmd::EditPaste, "edit-paste"},
-    {cmd::EditUndo, "edit-undo"},         {cmd::EditRedo, "edit-redo"},
-    {cmd::EditDelete, "edit-delete"},     {cmd::SelectAll, "edit-select-all"},
-    {cmd::ZoomIn, "zoom-in"},             {cmd::ZoomOut, "zoom-out"},
-    {cmd::ZoomRestore, "zoom-original"},  {cmd::AppAbout, "help-about"},
-    {cmd::HelpManual, "help-contents"},   {cmd::FormatBold, "format-text-bold"},
-    {cmd::FormatItalic, "format-text-italic"}, {cmd::AlignLeft, "format-justify-left"},
+    {cmd::FileNew, "document-new"},
+    {cmd::FileOpen, "document-open"},
+    {cmd::FileSave, "document-save"},
+    {cmd::FileSaveAs, "document-save-as"},
+    {cmd::FilePrint, "document-print"},
+    {cmd::FilePrintPreview, "document-print-preview"},
+    {cmd::FilePageSetup, "document-page-setup"},
+    {cmd::AppExit, "application-exit"},
+    {cmd::FileClose, "document-close"},
+    {cmd::EditCut, "edit-cut"},
+    {cmd::EditCopy, "edit-copy"},
+    {cmd::EditPaste, "edit-paste"},
+    {cmd::EditUndo, "edit-undo"},
+    {cmd::EditRedo, "edit-redo"},
+    {cmd::EditDelete, "edit-delete"},
+    {cmd::SelectAll, "edit-select-all"},
+    {cmd::ZoomIn, "zoom-in"},
+    {cmd::ZoomOut, "zoom-out"},
+    {cmd::ZoomRestore, "zoom-original"},
+    {cmd::AppAbout, "help-about"},
+    {cmd::HelpManual, "help-contents"},
+    {cmd::FormatBold, "format-text-bold"},
+    {cmd::FormatItalic, "format-text-italic"},
+    {cmd::AlignLeft, "format-justify-left"},
     {cmd::AlignDistributed, "format-justify-fill"},
 };
 

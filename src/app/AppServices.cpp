@@ -10,11 +10,11 @@
 #include <QApplication>
 #include <QByteArray>
 
-
 namespace melonta {
 
 AppTextSettings::AppTextSettings(const AppSettings &settings, const InputState *input)
-    : m_settings(settings), m_input(input)
+    : m_settings(settings)
+    , m_input(input)
 {
 }
 
@@ -32,10 +32,7 @@ LogFont AppTextSettings::currentTextFont() const
 LogFont AppPartSettings::defaultPartNoteFont() const { return m_settings.defaultPartNoteFont(); }
 LogFont AppPartSettings::defaultPartTextFont() const { return m_settings.defaultPartTextFont(); }
 
-int32_t AppPartSettings::defaultAnchorMode(int32_t kind) const
-{
-    return m_settings.defaultAnchorMode(uint32_t(kind));
-}
+int32_t AppPartSettings::defaultAnchorMode(int32_t kind) const { return m_settings.defaultAnchorMode(uint32_t(kind)); }
 
 void AppPartSettings::setDefaultAnchorMode(int32_t kind, int32_t mode)
 {
@@ -54,8 +51,8 @@ void loadKeyboardMap(KeyTranslationTable &table, const ConfigDatabase &database)
 {
     QByteArray blob(KeyTranslationTable::kBlobSize, '\0');
     int64_t copied = 0;
-    if (!database.readBlob(AppSettings::section(), QStringLiteral("\\keyboard\\key1.ipt"), blob.data(),
-                           blob.size(), &copied))
+    if (!database.readBlob(AppSettings::section(), QStringLiteral("\\keyboard\\key1.ipt"), blob.data(), blob.size(),
+                           &copied))
         copied = 0;
     blob.truncate(qsizetype(copied));
     table.loadKeyboardMap(blob);
@@ -64,13 +61,12 @@ void loadKeyboardMap(KeyTranslationTable &table, const ConfigDatabase &database)
 void ApplicationBeeper::beep() { QApplication::beep(); }
 
 RealServices::RealServices(AppSettings &settings, const GlyphTables &glyphs, const KeyboardMapLookup &keyboardMaps,
-                           InstalledFonts &fonts, const TextMeasurer &measurer, Beeper &beeper,
-                           const InputState *input)
+                           InstalledFonts &fonts, const TextMeasurer &measurer, Beeper &beeper, const InputState *input)
     : m_text(settings, input)
     , m_parts(settings)
 {
-    m_previousText = TextServices::installBaseline(
-        TextServiceSet{&glyphs, &keyboardMaps, &m_text, &fonts, &measurer, &beeper});
+    m_previousText
+        = TextServices::installBaseline(TextServiceSet{&glyphs, &keyboardMaps, &m_text, &fonts, &measurer, &beeper});
     m_previousParts = PartSettings::install(&m_parts);
 }
 

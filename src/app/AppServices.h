@@ -38,7 +38,10 @@ private:
 // anchor modes ("BOX%.8X" rows).
 class AppPartSettings final : public PartSettings {
 public:
-    explicit AppPartSettings(AppSettings &settings) : m_settings(settings) {}
+    explicit AppPartSettings(AppSettings &settings)
+        : m_settings(settings)
+    {
+    }
 
     LogFont defaultPartNoteFont() const override;
     LogFont defaultPartTextFont() const override;

@@ -15,19 +15,16 @@ namespace {
 
 // The anchor modes part kinds start with on the very first run.
 constexpr std::pair<uint32_t, int> kFirstRunAnchorModes[] = {
-    {0x00BE, 6}, {0x039E, 7}, {0x039F, 5}, {0x03A0, 7}, {0x03AA, 6}, {0x03AC, 6},
-    {0x03B1, 6}, {0x03B2, 5}, {0x03B3, 7}, {0x03B4, 4}, {0x03B5, 4}, {0x03B9, 6},
-    {0x03BA, 7}, {0x03BB, 7}, {0x03BE, 7}, {0x03C2, 6}, {0x03C3, 6}, {0x0405, 7},
-    {0x0407, 5}, {0x0544, 3}, {0x0546, 6}, {0x8F80, 7}, {0x8F81, 7}, {0x8F82, 7},
-    {0x8F83, 7}, {0x8F84, 7}, {0x8F85, 7}, {0x8F86, 7}, {0x8F87, 7}, {0x8F88, 7},
-    {0x8F89, 7}, {0x8F8A, 7}, {0x8F8B, 7}, {0x8F90, 6}, {0x8F91, 6},
+    {0x00BE, 6}, {0x039E, 7}, {0x039F, 5}, {0x03A0, 7}, {0x03AA, 6}, {0x03AC, 6}, {0x03B1, 6}, {0x03B2, 5}, {0x03B3, 7},
+    {0x03B4, 4}, {0x03B5, 4}, {0x03B9, 6}, {0x03BA, 7}, {0x03BB, 7}, {0x03BE, 7}, {0x03C2, 6}, {0x03C3, 6}, {0x0405, 7},
+    {0x0407, 5}, {0x0544, 3}, {0x0546, 6}, {0x8F80, 7}, {0x8F81, 7}, {0x8F82, 7}, {0x8F83, 7}, {0x8F84, 7}, {0x8F85, 7},
+    {0x8F86, 7}, {0x8F87, 7}, {0x8F88, 7}, {0x8F89, 7}, {0x8F8A, 7}, {0x8F8B, 7}, {0x8F90, 6}, {0x8F91, 6},
 };
 
 constexpr int kConfigRecordCount = 4;
 
 // A combo box or list then shows exactly `names`; answers their number.
-template <typename Control>
-int replaceItems(Control &control, const QStringList &names)
+template <typename Control> int replaceItems(Control &control, const QStringList &names)
 {
     control.clear();
     control.addItems(names);
@@ -54,7 +51,8 @@ const QString &AppSettings::guideBlobName()
     return name;
 }
 
-AppSettings::AppSettings(ConfigDatabase &database) : m_database(database)
+AppSettings::AppSettings(ConfigDatabase &database)
+    : m_database(database)
 {
     m_builtInNote.fill(makeBuiltInNoteFont());
     m_builtInText.fill(makeBuiltInTextFont());
@@ -68,15 +66,9 @@ AppSettings &AppSettings::instance()
     return settings;
 }
 
-LogFont AppSettings::makeBuiltInNoteFont()
-{
-    return PartSettings::builtInNoteFont();
-}
+LogFont AppSettings::makeBuiltInNoteFont() { return PartSettings::builtInNoteFont(); }
 
-LogFont AppSettings::makeBuiltInTextFont()
-{
-    return PartSettings::builtInTextFont();
-}
+LogFont AppSettings::makeBuiltInTextFont() { return PartSettings::builtInTextFont(); }
 
 int AppSettings::readSetting(const char *entry, int defaultValue) const
 {
@@ -153,17 +145,61 @@ void AppSettings::writeFirstRunAnchorModes()
         m_database.writeInt(section(), anchorModeEntry(kind), mode);
 }
 
-void AppSettings::setShowCR(int value) { m_showCR = value; writeSetting("ShowCR", value); }
-void AppSettings::setShowDiv(int value) { m_showDiv = value; writeSetting("ShowDiv", value); }
-void AppSettings::setShowRuler(int value) { m_showRuler = value; writeSetting("ShowRuler", value); }
-void AppSettings::setShowGrid(int value) { m_showGrid = value; writeSetting("ShowGrid", value); }
-void AppSettings::setShowGuide(int value) { m_showGuide = value; writeSetting("ShowGuide", value); }
-void AppSettings::setGridSize(int value) { m_gridSize = value; writeSetting("GridSize", value); }
-void AppSettings::setAutoSave(int value) { m_autoSave = value; writeSetting("AutoSave", value); }
-void AppSettings::setSaveTime(int value) { m_saveTime = value; writeSetting("SaveTime", value); }
-void AppSettings::setRowCellType(int value) { m_rowCellType = value; writeSetting("RowCellType", value); }
-void AppSettings::setRowCellNum(int value) { m_rowCellNum = value; writeSetting("RowCellNum", value); }
-void AppSettings::setInputStyleX(int value) { m_inputStyleX = value; writeSetting("InputStyleX", value); }
+void AppSettings::setShowCR(int value)
+{
+    m_showCR = value;
+    writeSetting("ShowCR", value);
+}
+void AppSettings::setShowDiv(int value)
+{
+    m_showDiv = value;
+    writeSetting("ShowDiv", value);
+}
+void AppSettings::setShowRuler(int value)
+{
+    m_showRuler = value;
+    writeSetting("ShowRuler", value);
+}
+void AppSettings::setShowGrid(int value)
+{
+    m_showGrid = value;
+    writeSetting("ShowGrid", value);
+}
+void AppSettings::setShowGuide(int value)
+{
+    m_showGuide = value;
+    writeSetting("ShowGuide", value);
+}
+void AppSettings::setGridSize(int value)
+{
+    m_gridSize = value;
+    writeSetting("GridSize", value);
+}
+void AppSettings::setAutoSave(int value)
+{
+    m_autoSave = value;
+    writeSetting("AutoSave", value);
+}
+void AppSettings::setSaveTime(int value)
+{
+    m_saveTime = value;
+    writeSetting("SaveTime", value);
+}
+void AppSettings::setRowCellType(int value)
+{
+    m_rowCellType = value;
+    writeSetting("RowCellType", value);
+}
+void AppSettings::setRowCellNum(int value)
+{
+    m_rowCellNum = value;
+    writeSetting("RowCellNum", value);
+}
+void AppSettings::setInputStyleX(int value)
+{
+    m_inputStyleX = value;
+    writeSetting("InputStyleX", value);
+}
 
 void AppSettings::restoreLineSpacingDefaults()
 {
@@ -232,10 +268,7 @@ void AppSettings::setWizardTextFont(int slot, const LogFont &font)
         m_wizardText[slot] = font;
 }
 
-QString AppSettings::anchorModeEntry(uint32_t kind)
-{
-    return QString::asprintf("BOX%.8X", kind);
-}
+QString AppSettings::anchorModeEntry(uint32_t kind) { return QString::asprintf("BOX%.8X", kind); }
 
 int AppSettings::defaultAnchorMode(uint32_t kind) const
 {
@@ -265,15 +298,9 @@ int AppSettings::fillFontControl(QWidget *control)
     return 0;
 }
 
-int AppSettings::fillFontControl(QComboBox *control)
-{
-    return control ? replaceItems(*control, fontList()) : 0;
-}
+int AppSettings::fillFontControl(QComboBox *control) { return control ? replaceItems(*control, fontList()) : 0; }
 
-int AppSettings::fillFontControl(QListWidget *control)
-{
-    return control ? replaceItems(*control, fontList()) : 0;
-}
+int AppSettings::fillFontControl(QListWidget *control) { return control ? replaceItems(*control, fontList()) : 0; }
 
 bool AppSettings::saveFontList(const QListWidget *listBox)
 {

@@ -25,11 +25,11 @@ class AppSettings final {
 public:
     static constexpr int kWizardFontCount = 50;
     static constexpr int kBlobSize = 102000;
-    static constexpr int kWizardRecordSize = 2 * LogFont::kRecordSize;  // 184
+    static constexpr int kWizardRecordSize = 2 * LogFont::kRecordSize; // 184
 
-    static const QString &section();  // "Melonta"
-    static const QString &configBlobName();  // "\config.cfg"
-    static const QString &guideBlobName();   // "\guide.cfg"
+    static const QString &section(); // "Melonta"
+    static const QString &configBlobName(); // "\config.cfg"
+    static const QString &guideBlobName(); // "\guide.cfg"
 
     explicit AppSettings(ConfigDatabase &database);
     AppSettings(const AppSettings &) = delete;

@@ -4,12 +4,12 @@
 #include "app/AppServices.h"
 #include "app/AppSettings.h"
 #include "app/CChildFrame.h"
-#include "controls/CommandIds.h"
 #include "app/ConfigDatabase.h"
 #include "app/DataDirectory.h"
 #include "app/HelpWindow.h"
 #include "app/LockKeyState.h"
 #include "app/RecentFiles.h"
+#include "controls/CommandIds.h"
 #include "document/ScoreText.h"
 #include "document/UserMessages.h"
 #include "input/InputState.h"
@@ -541,10 +541,11 @@ void CMainFrame::adoptChild(CChildFrame *child)
     child->setCloseGuard([this](CChildFrame *closing) {
         if (!closing->isModified())
             return true;
-        const QMessageBox::StandardButton answer = m_saveQuestion
-            ? m_saveQuestion(closing->displayName())
-            : QMessageBox::question(this, QStringLiteral("Melonta"), saveQuestionText(closing->displayName()),
-                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        const QMessageBox::StandardButton answer
+            = m_saveQuestion
+                  ? m_saveQuestion(closing->displayName())
+                  : QMessageBox::question(this, QStringLiteral("Melonta"), saveQuestionText(closing->displayName()),
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Cancel)
             return false;
         if (answer == QMessageBox::Yes)
@@ -647,8 +648,8 @@ void CMainFrame::openHandedFiles(const QStringList &paths)
 void CMainFrame::openWithDialog()
 {
     const QStringList paths = m_fileDialog
-        ? QStringList{m_fileDialog(false, QString())}
-        : QFileDialog::getOpenFileNames(this, QStringLiteral("打开"), QString(), kFileFilter);
+                                  ? QStringList{m_fileDialog(false, QString())}
+                                  : QFileDialog::getOpenFileNames(this, QStringLiteral("打开"), QString(), kFileFilter);
     for (const QString &path : paths)
         if (!path.isEmpty())
             openScore(path);
@@ -773,10 +774,10 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
         // Where the indicators cannot be read, follow the lock keys pressed.
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!m_lockStatesReadable && watched->isWidgetType() && !key->isAutoRepeat()) {
-            const int pane = key->key() == Qt::Key_CapsLock ? PaneCaps
-                : key->key() == Qt::Key_NumLock             ? PaneNum
-                : key->key() == Qt::Key_ScrollLock          ? PaneScroll
-                                                            : -1;
+            const int pane = key->key() == Qt::Key_CapsLock     ? PaneCaps
+                             : key->key() == Qt::Key_NumLock    ? PaneNum
+                             : key->key() == Qt::Key_ScrollLock ? PaneScroll
+                                                                : -1;
             if (pane >= 0)
                 setLockPane(pane, m_panes[pane]->text().isEmpty());
         }

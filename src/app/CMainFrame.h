@@ -139,8 +139,8 @@ private:
     void createFormatBar();
     void createStatusBar();
     void createPaletteDock();
-    QAction *addAction(int id, const QString &text, const QString &prompt,
-                       const QList<QKeySequence> &keys = {}, bool checkable = false);
+    QAction *addAction(int id, const QString &text, const QString &prompt, const QList<QKeySequence> &keys = {},
+                       bool checkable = false);
     void showMenuSet(bool score);
     void rebuildWindowMenu();
     void rebuildRecentFiles();
@@ -170,7 +170,7 @@ private:
     QList<QMenu *> m_scoreMenuList;
     QMenu *m_windowMenu = nullptr;
     QMenu *m_contextMenu = nullptr;
-    QList<QMenu *> m_recentMenus;  // the File menus that list recent files
+    QList<QMenu *> m_recentMenus; // the File menus that list recent files
     bool m_scoreMenus = false;
     QToolBar *m_mainBar = nullptr;
     QToolBar *m_partBar = nullptr;

@@ -41,8 +41,7 @@ Result withDatabase(const QString &path, Access access, Result onFailure, Work &
 
 // Runs a query over a whole table and hands every row to `row`. False on a
 // failure, after the rows read so far.
-template <typename Row>
-bool readEveryRow(const QString &path, const QString &sql, Row &&row)
+template <typename Row> bool readEveryRow(const QString &path, const QString &sql, Row &&row)
 {
     return withDatabase(path, Access::Read, false, [&](CppSQLite3DB &db) {
         CppSQLite3Query query = db.runQuery(sql);
@@ -67,7 +66,10 @@ const QString &ConfigDatabase::writeErrorMessage()
     return text;
 }
 
-ConfigDatabase::ConfigDatabase(const QString &path) : m_path(path) {}
+ConfigDatabase::ConfigDatabase(const QString &path)
+    : m_path(path)
+{
+}
 
 ConfigDatabase &ConfigDatabase::instance()
 {
@@ -78,8 +80,8 @@ ConfigDatabase &ConfigDatabase::instance()
 int ConfigDatabase::readInt(const QString &section, const QString &entry, int defaultValue) const
 {
     return withDatabase(m_path, Access::Read, defaultValue, [&](CppSQLite3DB &db) {
-        CppSQLite3Statement statement =
-            db.prepare(QStringLiteral("select * from tb_config where strSection=?1 and strEntry=?2"));
+        CppSQLite3Statement statement
+            = db.prepare(QStringLiteral("select * from tb_config where strSection=?1 and strEntry=?2"));
         statement.bindText(1, section);
         statement.bindText(2, entry);
         CppSQLite3Query query = statement.runQuery();
@@ -94,8 +96,7 @@ int ConfigDatabase::readInt(const QString &section, const QString &entry, int de
 bool ConfigDatabase::writeInt(const QString &section, const QString &entry, int value) const
 {
     return withDatabase(m_path, Access::Write, false, [&](CppSQLite3DB &db) {
-        CppSQLite3Statement statement =
-            db.prepare(QStringLiteral("insert into tb_config values(?1,?2,'',?3)"));
+        CppSQLite3Statement statement = db.prepare(QStringLiteral("insert into tb_config values(?1,?2,'',?3)"));
         statement.bindText(1, section);
         statement.bindText(2, entry);
         statement.bindInt(3, value);
@@ -111,8 +112,7 @@ bool ConfigDatabase::readBlob(const QString &, const QString &name, void *buffer
     if (copied)
         *copied = 0;
     return withDatabase(m_path, Access::Read, false, [&](CppSQLite3DB &db) {
-        CppSQLite3Statement statement =
-            db.prepare(QStringLiteral("select * from tb_hexfile where strFileName=?1"));
+        CppSQLite3Statement statement = db.prepare(QStringLiteral("select * from tb_hexfile where strFileName=?1"));
         statement.bindText(1, name);
         CppSQLite3Query query = statement.runQuery();
         if (query.atEnd())
@@ -128,8 +128,7 @@ bool ConfigDatabase::readBlob(const QString &, const QString &name, void *buffer
     });
 }
 
-bool ConfigDatabase::writeBlob(const QString &, const QString &name, const void *bytes,
-                               int64_t length) const
+bool ConfigDatabase::writeBlob(const QString &, const QString &name, const void *bytes, int64_t length) const
 {
     if (length < 0 || length > std::numeric_limits<int>::max()) {
         reportFailure(Access::Write, CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
@@ -137,8 +136,7 @@ bool ConfigDatabase::writeBlob(const QString &, const QString &name, const void 
         return false;
     }
     return withDatabase(m_path, Access::Write, false, [&](CppSQLite3DB &db) {
-        CppSQLite3Statement statement =
-            db.prepare(QStringLiteral("insert into tb_hexfile values(?1,?2)"));
+        CppSQLite3Statement statement = db.prepare(QStringLiteral("insert into tb_hexfile values(?1,?2)"));
         statement.bindText(1, name);
         statement.bindBytes(2, bytes, int(length));
         statement.run();

@@ -17,8 +17,8 @@ namespace melonta {
 
 class ConfigDatabase final {
 public:
-    static const QString &readErrorMessage();   // "读取配置文件出错～！"
-    static const QString &writeErrorMessage();  // "写入配置文件出错～！"
+    static const QString &readErrorMessage(); // "读取配置文件出错～！"
+    static const QString &writeErrorMessage(); // "写入配置文件出错～！"
 
     explicit ConfigDatabase(const QString &path);
 
@@ -41,8 +41,7 @@ public:
     bool readBlob(const QString &section, const QString &name, void *buffer, int64_t capacity,
                   int64_t *copied = nullptr) const;
     // Replaces the blob named `name`; false when the write failed.
-    bool writeBlob(const QString &section, const QString &name, const void *bytes,
-                   int64_t length) const;
+    bool writeBlob(const QString &section, const QString &name, const void *bytes, int64_t length) const;
 
     // Every row of tb_symbol: map["%d%d" of category and index] := code text;
     // a later row with the same key replaces an earlier one. False on error,

@@ -20,10 +20,7 @@ QString libraryMessage(sqlite3 *db)
     return text ? QString::fromUtf16(static_cast<const char16_t *>(text)) : QString();
 }
 
-[[noreturn]] void raise(sqlite3 *db, int rc)
-{
-    throw CppSQLite3Exception(rc, libraryMessage(db));
-}
+[[noreturn]] void raise(sqlite3 *db, int rc) { throw CppSQLite3Exception(rc, libraryMessage(db)); }
 
 [[noreturn]] void raiseWrapper(const char *text)
 {
@@ -35,21 +32,21 @@ QString libraryMessage(sqlite3 *db)
 // --- CppSQLite3Exception ----------------------------------------------------
 
 CppSQLite3Exception::CppSQLite3Exception(int code, const QString &libraryMessage)
-    : m_code(code),
-      m_message(QStringLiteral("%1[%2]: %3").arg(codeName(code)).arg(code).arg(libraryMessage)),
-      m_utf8(m_message.toUtf8())
+    : m_code(code)
+    , m_message(QStringLiteral("%1[%2]: %3").arg(codeName(code)).arg(code).arg(libraryMessage))
+    , m_utf8(m_message.toUtf8())
 {
 }
 
 QString CppSQLite3Exception::codeName(int code)
 {
     static const char *const names[] = {
-        "SQLITE_OK",       "SQLITE_ERROR",  "SQLITE_INTERNAL", "SQLITE_PERM",     "SQLITE_ABORT",
-        "SQLITE_BUSY",     "SQLITE_LOCKED", "SQLITE_NOMEM",    "SQLITE_READONLY", "SQLITE_INTERRUPT",
-        "SQLITE_IOERR",    "SQLITE_CORRUPT", "SQLITE_NOTFOUND", "SQLITE_FULL",    "SQLITE_CANTOPEN",
-        "SQLITE_PROTOCOL", "SQLITE_EMPTY",  "SQLITE_SCHEMA",   "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
-        "SQLITE_MISMATCH", "SQLITE_MISUSE", "SQLITE_NOLFS",    "SQLITE_AUTH",     "SQLITE_FORMAT",
-        "SQLITE_RANGE",    "SQLITE_NOTADB", "SQLITE_NOTICE",   "SQLITE_WARNING",
+        "SQLITE_OK",       "SQLITE_ERROR",   "SQLITE_INTERNAL", "SQLITE_PERM",     "SQLITE_ABORT",
+        "SQLITE_BUSY",     "SQLITE_LOCKED",  "SQLITE_NOMEM",    "SQLITE_READONLY", "SQLITE_INTERRUPT",
+        "SQLITE_IOERR",    "SQLITE_CORRUPT", "SQLITE_NOTFOUND", "SQLITE_FULL",     "SQLITE_CANTOPEN",
+        "SQLITE_PROTOCOL", "SQLITE_EMPTY",   "SQLITE_SCHEMA",   "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
+        "SQLITE_MISMATCH", "SQLITE_MISUSE",  "SQLITE_NOLFS",    "SQLITE_AUTH",     "SQLITE_FORMAT",
+        "SQLITE_RANGE",    "SQLITE_NOTADB",  "SQLITE_NOTICE",   "SQLITE_WARNING",
     };
     constexpr int count = int(sizeof(names) / sizeof(names[0]));
     if (code >= 0 && code < count)
@@ -69,16 +66,18 @@ QString CppSQLite3Exception::codeName(int code)
 // --- CppSQLite3Query --------------------------------------------------------
 
 CppSQLite3Query::CppSQLite3Query(sqlite3 *db, sqlite3_stmt *statement, bool atEnd)
-    : m_db(db), m_statement(statement), m_atEnd(atEnd),
-      m_columns(statement ? sqlite3_column_count(statement) : 0)
+    : m_db(db)
+    , m_statement(statement)
+    , m_atEnd(atEnd)
+    , m_columns(statement ? sqlite3_column_count(statement) : 0)
 {
 }
 
 CppSQLite3Query::CppSQLite3Query(CppSQLite3Query &&other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)),
-      m_statement(std::exchange(other.m_statement, nullptr)),
-      m_atEnd(std::exchange(other.m_atEnd, true)),
-      m_columns(std::exchange(other.m_columns, 0))
+    : m_db(std::exchange(other.m_db, nullptr))
+    , m_statement(std::exchange(other.m_statement, nullptr))
+    , m_atEnd(std::exchange(other.m_atEnd, true))
+    , m_columns(std::exchange(other.m_columns, 0))
 {
 }
 
@@ -190,12 +189,14 @@ void CppSQLite3Query::finalise()
 // --- CppSQLite3Statement ----------------------------------------------------
 
 CppSQLite3Statement::CppSQLite3Statement(sqlite3 *db, sqlite3_stmt *statement)
-    : m_db(db), m_statement(statement)
+    : m_db(db)
+    , m_statement(statement)
 {
 }
 
 CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement &&other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_statement(std::exchange(other.m_statement, nullptr))
+    : m_db(std::exchange(other.m_db, nullptr))
+    , m_statement(std::exchange(other.m_statement, nullptr))
 {
 }
 
@@ -231,8 +232,7 @@ void CppSQLite3Statement::checkBind(int rc, const char *what)
 void CppSQLite3Statement::bindText(int parameter, const QString &value)
 {
     checkStatement();
-    checkBind(sqlite3_bind_text16(m_statement, parameter, value.utf16(), int(value.size() * 2),
-                                  SQLITE_TRANSIENT),
+    checkBind(sqlite3_bind_text16(m_statement, parameter, value.utf16(), int(value.size() * 2), SQLITE_TRANSIENT),
               "Error binding string param");
 }
 
@@ -342,7 +342,7 @@ sqlite3_stmt *CppSQLite3DB::compile(const QString &sql)
         sqlite3_finalize(statement);
         raise(m_db, rc);
     }
-    if (!statement)  // only white space or a comment
+    if (!statement) // only white space or a comment
         raiseWrapper("Empty statement");
     return statement;
 }
@@ -379,9 +379,6 @@ CppSQLite3Query CppSQLite3DB::runQuery(const QString &sql)
     }
 }
 
-CppSQLite3Statement CppSQLite3DB::prepare(const QString &sql)
-{
-    return CppSQLite3Statement(m_db, compile(sql));
-}
+CppSQLite3Statement CppSQLite3DB::prepare(const QString &sql) { return CppSQLite3Statement(m_db, compile(sql)); }
 
 } // namespace melonta

@@ -45,10 +45,7 @@ QString DataDirectory::chooseProgramDataDir(const QString &programDir)
     return QDir::cleanPath(programDir);
 }
 
-QString DataDirectory::filePath(const QString &fileName)
-{
-    return QDir(programDataDir()).filePath(fileName);
-}
+QString DataDirectory::filePath(const QString &fileName) { return QDir(programDataDir()).filePath(fileName); }
 
 QString DataDirectory::shippedFolder(const QString &name)
 {
@@ -68,8 +65,7 @@ QString DataDirectory::databasePath()
         return filePath(databaseFileName());
     const QString dataDir = programDataDir();
     const bool installed = dataDir != QDir::cleanPath(QCoreApplication::applicationDirPath());
-    return chooseDatabasePath(dataDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                              installed);
+    return chooseDatabasePath(dataDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), installed);
 }
 
 QString DataDirectory::chooseDatabasePath(const QString &shippedDir, const QString &userDir, bool alwaysCopy)

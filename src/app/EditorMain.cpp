@@ -16,7 +16,8 @@ std::unique_ptr<QTranslator> installQtTranslations(const QString &directory)
 {
     const QString folder = directory.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : directory;
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder) || !QCoreApplication::installTranslator(translator.get()))
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)
+        || !QCoreApplication::installTranslator(translator.get()))
         return nullptr;
     return translator;
 }

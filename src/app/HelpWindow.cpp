@@ -137,7 +137,7 @@ bool HelpWindow::openPage(const QString &path)
 void HelpWindow::followLink(const QUrl &link)
 {
     if (!link.scheme().isEmpty() && !link.isLocalFile()) {
-        openOutside(link);  // web pages, mail addresses
+        openOutside(link); // web pages, mail addresses
         return;
     }
     // A place on the page shown.
@@ -152,7 +152,7 @@ void HelpWindow::followLink(const QUrl &link)
         m_browser->setSearchPaths({QFileInfo(path).absolutePath()});
         m_browser->setSource(target, type);
     } else if (QFileInfo::exists(path)) {
-        openOutside(target);  // a picture, a score, a folder
+        openOutside(target); // a picture, a score, a folder
     } else {
         UserMessages::show(QStringLiteral("找不到帮助页面“%1”。").arg(QDir::toNativeSeparators(path)));
     }

@@ -4,8 +4,8 @@
 
 #include "app/AppIcons.h"
 #include "app/CMainFrame.h"
-#include "controls/CommandIds.h"
 #include "app/RecentFiles.h"
+#include "controls/CommandIds.h"
 #include "input/InputState.h"
 
 #include <QAction>
@@ -21,8 +21,8 @@
 #include <QToolButton>
 
 namespace melonta {
-QAction *CMainFrame::addAction(int id, const QString &text, const QString &prompt,
-                               const QList<QKeySequence> &shortcuts, bool checkable)
+QAction *CMainFrame::addAction(int id, const QString &text, const QString &prompt, const QList<QKeySequence> &shortcuts,
+                               bool checkable)
 {
     auto *action = new QAction(text, this);
     action->setData(id);
@@ -69,13 +69,16 @@ void CMainFrame::createActions()
     using Q = QKeySequence;
     // File
     addAction(cmd::FileNew, QStringLiteral("新建(&N)\tCtrl+N"), QStringLiteral("建立新的简谱文档\n新建"), {Q(Q::New)});
-    addAction(cmd::FileOpen, QStringLiteral("打开(&O)...\tCtrl+O"), QStringLiteral("打开已有的简谱文档\n打开"), {Q(Q::Open)});
+    addAction(cmd::FileOpen, QStringLiteral("打开(&O)...\tCtrl+O"), QStringLiteral("打开已有的简谱文档\n打开"),
+              {Q(Q::Open)});
     addAction(cmd::FileClose, QStringLiteral("关闭(&C)"), QStringLiteral("关闭当前简谱文档\n关闭"));
-    addAction(cmd::FileSave, QStringLiteral("保存(&S)\tCtrl+S"), QStringLiteral("保存当前简谱文档\n保存"), {Q(Q::Save)});
+    addAction(cmd::FileSave, QStringLiteral("保存(&S)\tCtrl+S"), QStringLiteral("保存当前简谱文档\n保存"),
+              {Q(Q::Save)});
     addAction(cmd::FileSaveAs, QStringLiteral("另存为(&A)..."), QStringLiteral("用新名字保存当前简谱文档\n另存为"));
     addAction(cmd::ExportImage, QStringLiteral("导出图片格式(&B)"), QStringLiteral("把简谱的各页保存为图片\n导出图片"));
     addAction(cmd::FilePageSetup, QStringLiteral("页面设置(&R)..."), QStringLiteral("设置纸张和页边距\n页面设置"));
-    addAction(cmd::FilePrint, QStringLiteral("打印(&P)...\tCtrl+P"), QStringLiteral("打印当前简谱\n打印"), {Q(Qt::CTRL | Qt::Key_P)});
+    addAction(cmd::FilePrint, QStringLiteral("打印(&P)...\tCtrl+P"), QStringLiteral("打印当前简谱\n打印"),
+              {Q(Qt::CTRL | Qt::Key_P)});
     addAction(cmd::FilePrintPreview, QStringLiteral("打印预览(&V)"), QStringLiteral("显示整页打印效果\n打印预览"));
     for (int i = 0; i < cmd::RecentFileCount; ++i)
         addAction(cmd::FileMru1 + i, QString(), QStringLiteral("打开这个简谱文档"));
@@ -84,7 +87,8 @@ void CMainFrame::createActions()
     // Edit
     addAction(cmd::EditUndo, QStringLiteral("撤消(&U)\tCtrl+Z"), QStringLiteral("撤消最后一步操作\n撤消"),
               {Q(Qt::CTRL | Qt::Key_Z), Q(Qt::ALT | Qt::Key_Backspace)});
-    addAction(cmd::EditRedo, QStringLiteral("重做(&R)\tCtrl+Y"), QStringLiteral("重做撤消的操作\n重做"), {Q(Qt::CTRL | Qt::Key_Y)});
+    addAction(cmd::EditRedo, QStringLiteral("重做(&R)\tCtrl+Y"), QStringLiteral("重做撤消的操作\n重做"),
+              {Q(Qt::CTRL | Qt::Key_Y)});
     addAction(cmd::EditCut, QStringLiteral("剪切(&T)\tCtrl+X"), QStringLiteral("剪切选定内容，放到剪贴板上\n剪切"),
               {Q(Qt::CTRL | Qt::Key_X), Q(Qt::SHIFT | Qt::Key_Delete)});
     addAction(cmd::EditCopy, QStringLiteral("复制(&C)\tCtrl+C"), QStringLiteral("复制选定内容，放到剪贴板上\n复制"),
@@ -94,32 +98,42 @@ void CMainFrame::createActions()
     // Del itself belongs to the score view's key handling; the menu only shows it.
     addAction(cmd::EditDelete, QStringLiteral("删除(&D)"), QStringLiteral("删除选定的音符和部件\n删除"))
         ->setText(QStringLiteral("删除(&D)\tDel"));
-    addAction(cmd::SelectAllCells, QStringLiteral("全选(字符)(&F)\tCtrl+F"), QStringLiteral("选定所有字符\n全选字符"), {Q(Qt::CTRL | Qt::Key_F)});
-    addAction(cmd::SelectAllParts, QStringLiteral("全选(部件)(&B)\tCtrl+B"), QStringLiteral("选定所有部件\n全选部件"), {Q(Qt::CTRL | Qt::Key_B)});
-    addAction(cmd::SelectAll, QStringLiteral("全选(所有)(&F)\tCtrl+A"), QStringLiteral("选定所有字符和部件\n全选"), {Q(Qt::CTRL | Qt::Key_A)});
-    addAction(cmd::AlignDistributed, QStringLiteral("分散对齐(&J)\tCtrl+J"), QStringLiteral("选定段落分散对齐\n分散对齐"), {Q(Qt::CTRL | Qt::Key_J)}, true);
-    addAction(cmd::AlignLeft, QStringLiteral("靠左对齐(&L)\tCtrl+L"), QStringLiteral("选定段落靠左对齐\n靠左对齐"), {Q(Qt::CTRL | Qt::Key_L)}, true);
+    addAction(cmd::SelectAllCells, QStringLiteral("全选(字符)(&F)\tCtrl+F"), QStringLiteral("选定所有字符\n全选字符"),
+              {Q(Qt::CTRL | Qt::Key_F)});
+    addAction(cmd::SelectAllParts, QStringLiteral("全选(部件)(&B)\tCtrl+B"), QStringLiteral("选定所有部件\n全选部件"),
+              {Q(Qt::CTRL | Qt::Key_B)});
+    addAction(cmd::SelectAll, QStringLiteral("全选(所有)(&F)\tCtrl+A"), QStringLiteral("选定所有字符和部件\n全选"),
+              {Q(Qt::CTRL | Qt::Key_A)});
+    addAction(cmd::AlignDistributed, QStringLiteral("分散对齐(&J)\tCtrl+J"),
+              QStringLiteral("选定段落分散对齐\n分散对齐"), {Q(Qt::CTRL | Qt::Key_J)}, true);
+    addAction(cmd::AlignLeft, QStringLiteral("靠左对齐(&L)\tCtrl+L"), QStringLiteral("选定段落靠左对齐\n靠左对齐"),
+              {Q(Qt::CTRL | Qt::Key_L)}, true);
     addAction(cmd::CtrlAltJ, QString(), QString(), {Q(Qt::CTRL | Qt::ALT | Qt::Key_J)});
     addAction(cmd::PartFrontLayer, QStringLiteral("置于前层"), QStringLiteral("把当前部件放到音符前面\n前层"));
     addAction(cmd::PartBackLayer, QStringLiteral("置于后层"), QStringLiteral("把当前部件放到音符后面\n后层"));
     addAction(cmd::PartLock, QStringLiteral("锁定部件"), QStringLiteral("锁定或解锁当前部件\n锁定"));
     addAction(cmd::FontSettings, QStringLiteral("字体设置(&F)"), QStringLiteral("设置可选字体\n字体设置"));
     addAction(cmd::EditSettings, QStringLiteral("编辑设置(&E)"), QStringLiteral("设置显示、网格和行距\n编辑设置"));
-    addAction(cmd::ParagraphProperties, QStringLiteral("段落属性"), QStringLiteral("设置选定音符的演奏和间距\n段落属性"));
+    addAction(cmd::ParagraphProperties, QStringLiteral("段落属性"),
+              QStringLiteral("设置选定音符的演奏和间距\n段落属性"));
     addAction(cmd::PartProperties, QStringLiteral("部件属性"), QStringLiteral("编辑当前部件\n部件属性"));
 
     // Part alignment
-    addAction(cmd::PartAlignLeft, QStringLiteral("左对齐"), QStringLiteral("选定部件左边对齐\n左对齐"), {Q(Qt::CTRL | Qt::Key_Left)});
-    addAction(cmd::PartAlignRight, QStringLiteral("右对齐"), QStringLiteral("选定部件右边对齐\n右对齐"), {Q(Qt::CTRL | Qt::Key_Right)});
-    addAction(cmd::PartAlignTop, QStringLiteral("顶端对齐"), QStringLiteral("选定部件顶端对齐\n顶端对齐"), {Q(Qt::CTRL | Qt::Key_Up)});
-    addAction(cmd::PartAlignBottom, QStringLiteral("底端对齐"), QStringLiteral("选定部件底端对齐\n底端对齐"), {Q(Qt::CTRL | Qt::Key_Down)});
+    addAction(cmd::PartAlignLeft, QStringLiteral("左对齐"), QStringLiteral("选定部件左边对齐\n左对齐"),
+              {Q(Qt::CTRL | Qt::Key_Left)});
+    addAction(cmd::PartAlignRight, QStringLiteral("右对齐"), QStringLiteral("选定部件右边对齐\n右对齐"),
+              {Q(Qt::CTRL | Qt::Key_Right)});
+    addAction(cmd::PartAlignTop, QStringLiteral("顶端对齐"), QStringLiteral("选定部件顶端对齐\n顶端对齐"),
+              {Q(Qt::CTRL | Qt::Key_Up)});
+    addAction(cmd::PartAlignBottom, QStringLiteral("底端对齐"), QStringLiteral("选定部件底端对齐\n底端对齐"),
+              {Q(Qt::CTRL | Qt::Key_Down)});
     addAction(cmd::PartSameWidth, QStringLiteral("相同宽度"), QStringLiteral("选定部件宽度相同\n相同宽度"));
     addAction(cmd::PartSameHeight, QStringLiteral("相同高度"), QStringLiteral("选定部件高度相同\n相同高度"));
     addAction(cmd::PartSameSize, QStringLiteral("相同大小"), QStringLiteral("选定部件大小相同\n相同大小"));
 
     // Input modes: texts and prompts of the input state; F4 to F10.
     const auto &modes = InputState::modeTexts();
-    const int modeIds[] = {cmd::ModeText, cmd::ModeQuarter, cmd::ModeEighth, cmd::ModeSixteenth,
+    const int modeIds[] = {cmd::ModeText,         cmd::ModeQuarter,     cmd::ModeEighth, cmd::ModeSixteenth,
                            cmd::ModeThirtySecond, cmd::ModeSixtyFourth, cmd::ModeSmart};
     const Qt::Key modeKeys[] = {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10};
     for (int i = 0; i < 7; ++i) {
@@ -128,25 +142,34 @@ void CMainFrame::createActions()
             text = QString::fromUtf16(modes[i].statusText);
         addAction(modeIds[i], text, QString::fromUtf16(modes[i].prompt), {Q(modeKeys[i])}, true);
     }
-    addAction(cmd::CodeInput, QStringLiteral("编码输入"), QStringLiteral("十六进制编码输入\n编码输入 快捷键  F11"), {Q(Qt::Key_F11)});
+    addAction(cmd::CodeInput, QStringLiteral("编码输入"), QStringLiteral("十六进制编码输入\n编码输入 快捷键  F11"),
+              {Q(Qt::Key_F11)});
 
     // Format toolbar buttons
     addAction(cmd::FormatBold, QStringLiteral("粗体"), QStringLiteral("粗体\n粗体"), {}, true);
     addAction(cmd::FormatItalic, QStringLiteral("斜体"), QStringLiteral("斜体\n斜体"), {}, true);
 
     // View
-    addAction(cmd::ViewToolbar, QStringLiteral("常用工具栏(&T)"), QStringLiteral("显示或隐藏工具栏\n显隐工具栏"), {}, true);
-    addAction(cmd::ViewFormatBar, QStringLiteral("字体工具栏(&F)"), QStringLiteral("显示或隐藏字体工具栏\n字体工具栏"), {}, true);
-    addAction(cmd::ViewSymbolBar, QStringLiteral("符号工具栏(&S)"), QStringLiteral("显示或隐藏符号工具栏\n符号工具栏"), {}, true);
-    addAction(cmd::ViewStatusBar, QStringLiteral("状态栏(&S)"), QStringLiteral("显示或隐藏状态栏\n显隐状态栏"), {}, true);
-    addAction(cmd::ZoomIn, QStringLiteral("放大显示"), QStringLiteral("放大显示\n放大"), {Q(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
-    addAction(cmd::ZoomOut, QStringLiteral("缩小显示"), QStringLiteral("缩小显示\n缩小"), {Q(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
-    addAction(cmd::ZoomRestore, QStringLiteral("还原显示"), QStringLiteral("按原始大小显示\n还原"), {Q(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))});
+    addAction(cmd::ViewToolbar, QStringLiteral("常用工具栏(&T)"), QStringLiteral("显示或隐藏工具栏\n显隐工具栏"), {},
+              true);
+    addAction(cmd::ViewFormatBar, QStringLiteral("字体工具栏(&F)"), QStringLiteral("显示或隐藏字体工具栏\n字体工具栏"),
+              {}, true);
+    addAction(cmd::ViewSymbolBar, QStringLiteral("符号工具栏(&S)"), QStringLiteral("显示或隐藏符号工具栏\n符号工具栏"),
+              {}, true);
+    addAction(cmd::ViewStatusBar, QStringLiteral("状态栏(&S)"), QStringLiteral("显示或隐藏状态栏\n显隐状态栏"), {},
+              true);
+    addAction(cmd::ZoomIn, QStringLiteral("放大显示"), QStringLiteral("放大显示\n放大"),
+              {Q(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
+    addAction(cmd::ZoomOut, QStringLiteral("缩小显示"), QStringLiteral("缩小显示\n缩小"),
+              {Q(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
+    addAction(cmd::ZoomRestore, QStringLiteral("还原显示"), QStringLiteral("按原始大小显示\n还原"),
+              {Q(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))});
     addAction(cmd::HandMode, QStringLiteral("手形工具"), QStringLiteral("用鼠标拖动页面\n手形工具"), {}, true);
 
     // Tools and playback
     addAction(cmd::KeyboardDefinition, QStringLiteral("键盘定义(&K)"), QStringLiteral("定义音符输入的键盘\n键盘定义"));
-    addAction(cmd::CopyToClipboard, QStringLiteral("复制到剪贴板"), QStringLiteral("把简谱或一个区域复制到剪贴板\n复制到剪贴板"), {}, true);
+    addAction(cmd::CopyToClipboard, QStringLiteral("复制到剪贴板"),
+              QStringLiteral("把简谱或一个区域复制到剪贴板\n复制到剪贴板"), {}, true);
     addAction(cmd::WordCount, QStringLiteral("字数统计(&C)"), QStringLiteral("统计字符、部件和页数\n字数统计"));
     addAction(cmd::PlayAll, QStringLiteral("播放所有"), QStringLiteral("播放所有\n播放所有乐曲 "));
     addAction(cmd::PlaySelection, QStringLiteral("播放选定"), QStringLiteral("播放选定的音符\n播放选定"));
@@ -160,8 +183,10 @@ void CMainFrame::createActions()
 
     // Help
     addAction(cmd::HelpManual, QStringLiteral("使用帮助"), QStringLiteral("打开使用帮助\n使用帮助"));
-    addAction(cmd::HelpDownload, QStringLiteral("最新帮助下载"), QStringLiteral("打开随程序安装的帮助文档文件夹\n最新帮助下载"));
-    addAction(cmd::SampleDownload, QStringLiteral("最新示例下载"), QStringLiteral("打开随程序安装的示例简谱文件夹\n最新示例下载"));
+    addAction(cmd::HelpDownload, QStringLiteral("最新帮助下载"),
+              QStringLiteral("打开随程序安装的帮助文档文件夹\n最新帮助下载"));
+    addAction(cmd::SampleDownload, QStringLiteral("最新示例下载"),
+              QStringLiteral("打开随程序安装的示例简谱文件夹\n最新示例下载"));
     addAction(cmd::AppAbout, QStringLiteral("关于 Brelot(&A)..."), QStringLiteral("显示程序信息、版本号和版权\n关于"));
 
     // Accelerators without a menu item still need to live in the window.
@@ -203,8 +228,8 @@ void CMainFrame::createMenus()
 
     // Menu 129: a score open.
     QMenu *scoreFile = menu(QStringLiteral("文件(&F)"));
-    add(scoreFile, {cmd::FileNew, cmd::FileOpen, cmd::FileClose, cmd::FileSave, cmd::FileSaveAs, 0,
-                    cmd::ExportImage, 0, cmd::FilePageSetup, cmd::FilePrint, cmd::FilePrintPreview, 0});
+    add(scoreFile, {cmd::FileNew, cmd::FileOpen, cmd::FileClose, cmd::FileSave, cmd::FileSaveAs, 0, cmd::ExportImage, 0,
+                    cmd::FilePageSetup, cmd::FilePrint, cmd::FilePrintPreview, 0});
     addRecent(scoreFile);
     add(scoreFile, {0, cmd::AppExit});
     QMenu *edit = menu(QStringLiteral("编辑(&E)"));
@@ -228,10 +253,26 @@ void CMainFrame::createMenus()
     // Menu 130: the score view's context menu, commands routed like the menus'.
     m_contextMenu = menu(QStringLiteral("视图"));
     m_contextMenu->setObjectName(QStringLiteral("viewContextMenu"));
-    add(m_contextMenu, {cmd::EditUndo, cmd::EditRedo, 0, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, cmd::EditDelete,
-                        0, cmd::ModeText, cmd::ModeQuarter, cmd::ModeEighth, cmd::ModeSixteenth,
-                        cmd::ModeThirtySecond, cmd::CodeInput, 0, cmd::AlignLeft, cmd::AlignDistributed, 0,
-                        cmd::PartProperties, cmd::ParagraphProperties});
+    add(m_contextMenu, {cmd::EditUndo,
+                        cmd::EditRedo,
+                        0,
+                        cmd::EditCut,
+                        cmd::EditCopy,
+                        cmd::EditPaste,
+                        cmd::EditDelete,
+                        0,
+                        cmd::ModeText,
+                        cmd::ModeQuarter,
+                        cmd::ModeEighth,
+                        cmd::ModeSixteenth,
+                        cmd::ModeThirtySecond,
+                        cmd::CodeInput,
+                        0,
+                        cmd::AlignLeft,
+                        cmd::AlignDistributed,
+                        0,
+                        cmd::PartProperties,
+                        cmd::ParagraphProperties});
 
     rebuildRecentFiles();
     showMenuSet(false);
@@ -250,13 +291,48 @@ void CMainFrame::createToolBars()
     m_mainBar = new QToolBar(QStringLiteral("常用工具栏"), this);
     m_mainBar->setObjectName(QStringLiteral("mainToolBar"));
     m_mainBar->setIconSize(QSize(24, 24));
-    fill(m_mainBar, {cmd::FileNew, cmd::FileOpen, cmd::FileSave, 0, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, 0,
-                     cmd::EditUndo, cmd::EditRedo, 0, cmd::ModeText, 0, cmd::ModeQuarter, cmd::ModeEighth,
-                     cmd::ModeSixteenth, cmd::ModeThirtySecond, cmd::ModeSixtyFourth, 0, cmd::ModeSmart, 0,
-                     cmd::CodeInput, 0, cmd::AlignLeft, cmd::AlignDistributed, 0, cmd::ParagraphProperties,
-                     cmd::PartBackLayer, cmd::PartFrontLayer, cmd::PartLock, 0, cmd::PlayAll, cmd::PlaySelection, 0,
-                     cmd::CopyToClipboard, 0, cmd::ZoomRestore, cmd::ZoomIn, cmd::ZoomOut, cmd::HandMode,
-                     cmd::AppAbout, cmd::FilePrint});
+    fill(m_mainBar, {cmd::FileNew,
+                     cmd::FileOpen,
+                     cmd::FileSave,
+                     0,
+                     cmd::EditCut,
+                     cmd::EditCopy,
+                     cmd::EditPaste,
+                     0,
+                     cmd::EditUndo,
+                     cmd::EditRedo,
+                     0,
+                     cmd::ModeText,
+                     0,
+                     cmd::ModeQuarter,
+                     cmd::ModeEighth,
+                     cmd::ModeSixteenth,
+                     cmd::ModeThirtySecond,
+                     cmd::ModeSixtyFourth,
+                     0,
+                     cmd::ModeSmart,
+                     0,
+                     cmd::CodeInput,
+                     0,
+                     cmd::AlignLeft,
+                     cmd::AlignDistributed,
+                     0,
+                     cmd::ParagraphProperties,
+                     cmd::PartBackLayer,
+                     cmd::PartFrontLayer,
+                     cmd::PartLock,
+                     0,
+                     cmd::PlayAll,
+                     cmd::PlaySelection,
+                     0,
+                     cmd::CopyToClipboard,
+                     0,
+                     cmd::ZoomRestore,
+                     cmd::ZoomIn,
+                     cmd::ZoomOut,
+                     cmd::HandMode,
+                     cmd::AppAbout,
+                     cmd::FilePrint});
     addToolBar(Qt::TopToolBarArea, m_mainBar);
 
     m_partBar = new QToolBar(QStringLiteral("部件工具栏"), this);
@@ -294,7 +370,8 @@ void CMainFrame::createFormatBar()
     QComboBox *textSize = box(cmd::TextSizeBox, 60);
     QComboBox *noteSize = box(cmd::NoteSizeBox, 60);
     Q_UNUSED(textFont);
-    noteFont->addItems({QStringLiteral("简谱字体"), QStringLiteral("简谱字体(紧凑)"), QStringLiteral("简谱字体(密集)")});
+    noteFont->addItems(
+        {QStringLiteral("简谱字体"), QStringLiteral("简谱字体(紧凑)"), QStringLiteral("简谱字体(密集)")});
     for (int size : InputState::kSizes) {
         textSize->addItem(QStringLiteral("%1点").arg(size));
         noteSize->addItem(QStringLiteral("%1点").arg(size));
@@ -320,9 +397,12 @@ void CMainFrame::createStatusBar()
 {
     // Each pane is as wide as its sample text; pane 0 stretches and shows
     // "就绪" and the command prompts (status tips cover it while shown).
-    static const char16_t *const samples[PaneCount] = {
-        u"", u"   行:1, 列:1                         第 1 页 / 共 1 页    ", u"智能输入模式             ",
-        u" 高音 ", u" 数字 ", u" 滚动 "};
+    static const char16_t *const samples[PaneCount] = {u"",
+                                                       u"   行:1, 列:1                         第 1 页 / 共 1 页    ",
+                                                       u"智能输入模式             ",
+                                                       u" 高音 ",
+                                                       u" 数字 ",
+                                                       u" 滚动 "};
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     for (int i = 0; i < PaneCount; ++i) {
@@ -345,7 +425,7 @@ void CMainFrame::createStatusBar()
 
 void CMainFrame::createPaletteDock()
 {
-    static const char16_t *const pages[] = {u"常用类1", u"常用类2", u"戏曲类",   u"力度符",    u"吹奏乐",
+    static const char16_t *const pages[] = {u"常用类1", u"常用类2", u"戏曲类",  u"力度符",    u"吹奏乐",
                                             u"拉奏类",  u"弹拔类1", u"弹拔类2", u"民乐.古筝", u"民乐.二胡"};
     m_paletteDock = new QDockWidget(QStringLiteral("符号工具栏"), this);
     m_paletteDock->setObjectName(QStringLiteral("symbolPaletteDock"));

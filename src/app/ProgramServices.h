@@ -44,7 +44,7 @@ public:
 private:
     class SilentBeeper final : public Beeper {
     public:
-        void beep() override {}
+        void beep() override { }
     };
 
     Mode m_mode;

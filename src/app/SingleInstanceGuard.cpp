@@ -138,7 +138,8 @@ void SingleInstanceGuard::readRequest(QLocalSocket *socket)
     socket->disconnectFromServer();
     // Opening may ask questions or show errors; the sender has its answer
     // first and does not wait for them.
-    QMetaObject::invokeMethod(this, [this, paths] { emit filesReceived(paths); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, paths] { emit filesReceived(paths); }, Qt::QueuedConnection);
 }
 
 bool SingleInstanceGuard::handOver(const QStringList &files, int timeoutMs) const
@@ -182,7 +183,8 @@ QByteArray SingleInstanceGuard::encodeRequest(const QStringList &absolutePaths)
     appendNumber(bytes, static_cast<quint32>(absolutePaths.size()));
     for (const QString &path : absolutePaths) {
         const QByteArray utf8 = path.toUtf8();
-        if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || utf8.size() > static_cast<qsizetype>(kMaxPathBytes))
+        if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0))
+            || utf8.size() > static_cast<qsizetype>(kMaxPathBytes))
             return {};
         appendNumber(bytes, static_cast<quint32>(utf8.size()));
         bytes += utf8;
@@ -232,7 +234,7 @@ QString SingleInstanceGuard::message(Result result, const QString &executableNam
         return {};
     case Result::AlreadyRunning:
         return QStringLiteral("本程序已经有一个实例在运行~!若不能正常关闭请通过任务管理器将") + executableName
-            + QStringLiteral("的任务结束.");
+               + QStringLiteral("的任务结束.");
     case Result::Failed:
         break;
     }

@@ -7,7 +7,7 @@
 namespace melonta {
 
 struct CommandState {
-    bool handled = false;  // false: the target does not know the command
+    bool handled = false; // false: the target does not know the command
     bool enabled = false;
     bool checked = false;
 };

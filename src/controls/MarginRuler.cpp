@@ -12,15 +12,13 @@ constexpr int kUnitsPerCentimetre = 40;
 constexpr double kGrabDistance = 5.0;
 } // namespace
 
-MarginRuler::MarginRuler(Qt::Orientation orientation, MarginRulerClient *client, QWidget *watched,
-                         QWidget *parent)
+MarginRuler::MarginRuler(Qt::Orientation orientation, MarginRulerClient *client, QWidget *watched, QWidget *parent)
     : QWidget(parent)
     , m_orientation(orientation)
     , m_client(client)
     , m_watched(watched)
 {
-    setObjectName(orientation == Qt::Horizontal ? QStringLiteral("horizontalRuler")
-                                                : QStringLiteral("verticalRuler"));
+    setObjectName(orientation == Qt::Horizontal ? QStringLiteral("horizontalRuler") : QStringLiteral("verticalRuler"));
     setMouseTracking(true);
     if (orientation == Qt::Horizontal)
         setFixedHeight(kThickness);
@@ -116,9 +114,11 @@ void MarginRuler::paintEvent(QPaintEvent *)
     for (double at : {start, end}) {
         QPolygonF triangle;
         if (horizontal)
-            triangle << QPointF(at - 5, kThickness - 1) << QPointF(at + 5, kThickness - 1) << QPointF(at, kThickness - 8);
+            triangle << QPointF(at - 5, kThickness - 1) << QPointF(at + 5, kThickness - 1)
+                     << QPointF(at, kThickness - 8);
         else
-            triangle << QPointF(kThickness - 1, at - 5) << QPointF(kThickness - 1, at + 5) << QPointF(kThickness - 8, at);
+            triangle << QPointF(kThickness - 1, at - 5) << QPointF(kThickness - 1, at + 5)
+                     << QPointF(kThickness - 8, at);
         p.drawPolygon(triangle);
     }
 }
@@ -185,7 +185,8 @@ void MarginRuler::dragTo(double position, bool released)
     if (m_dragging == Marker::Start)
         marginStart = std::clamp(static_cast<int>(std::lround(units)), 0, length - oppositeEnd - kMinimumTextSpan);
     else
-        marginEnd = std::clamp(static_cast<int>(std::lround(length - units)), 0, length - oppositeStart - kMinimumTextSpan);
+        marginEnd
+            = std::clamp(static_cast<int>(std::lround(length - units)), 0, length - oppositeStart - kMinimumTextSpan);
     marginStart = std::max(marginStart, 0);
     marginEnd = std::max(marginEnd, 0);
 

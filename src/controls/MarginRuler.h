@@ -11,11 +11,11 @@ namespace melonta {
 // Where the page is on screen and what its margins are, in the units of the
 // score (quarter millimetres) and the pixels of the watched widget.
 struct RulerGeometry {
-    double zoom = 1.0;           // pixels per unit
-    QPointF pageOrigin;          // top-left corner of the shown page, in pixels of the watched widget
-    int pageWidth = 840;         // units
-    int pageHeight = 1188;       // units
-    int marginLeft = 0;          // units
+    double zoom = 1.0; // pixels per unit
+    QPointF pageOrigin; // top-left corner of the shown page, in pixels of the watched widget
+    int pageWidth = 840; // units
+    int pageHeight = 1188; // units
+    int marginLeft = 0; // units
     int marginTop = 0;
     int marginRight = 0;
     int marginBottom = 0;
@@ -39,8 +39,7 @@ public:
 
     // watched: the widget the page is drawn in (the view's viewport); the
     // ruler repaints whenever it does.
-    MarginRuler(Qt::Orientation orientation, MarginRulerClient *client, QWidget *watched,
-                QWidget *parent = nullptr);
+    MarginRuler(Qt::Orientation orientation, MarginRulerClient *client, QWidget *watched, QWidget *parent = nullptr);
 
     Qt::Orientation orientation() const { return m_orientation; }
     QSize sizeHint() const override;
@@ -57,8 +56,8 @@ protected:
 
 private:
     enum class Marker { None, Start, End };
-    double pageStart(const RulerGeometry &g) const;  // pixel of the page edge along the ruler
-    int pageLength(const RulerGeometry &g) const;    // units
+    double pageStart(const RulerGeometry &g) const; // pixel of the page edge along the ruler
+    int pageLength(const RulerGeometry &g) const; // units
     Marker markerAt(double position) const;
     void dragTo(double position, bool released);
 

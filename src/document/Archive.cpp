@@ -16,16 +16,17 @@ ArchiveReader::ArchiveReader(const QByteArray &data, ArchiveOwner owner)
 }
 
 ArchiveReader::ArchiveReader(const char *data, qsizetype size, ArchiveOwner owner)
-    : m_data(reinterpret_cast<const uint8_t *>(data)), m_size(size), m_owner(owner)
+    : m_data(reinterpret_cast<const uint8_t *>(data))
+    , m_size(size)
+    , m_owner(owner)
 {
 }
 
 void ArchiveReader::require(qsizetype n) const
 {
     if (n < 0 || n > m_size - m_pos)
-        throw ArchiveError("record truncated at byte " + std::to_string(m_pos) + ": "
-                           + std::to_string(n) + " more bytes needed, "
-                           + std::to_string(m_size - m_pos) + " left");
+        throw ArchiveError("record truncated at byte " + std::to_string(m_pos) + ": " + std::to_string(n)
+                           + " more bytes needed, " + std::to_string(m_size - m_pos) + " left");
 }
 
 uint8_t ArchiveReader::readUInt8()

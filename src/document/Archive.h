@@ -18,7 +18,10 @@ namespace melonta {
 // The one error type of malformed or truncated records.
 class ArchiveError : public std::runtime_error {
 public:
-    explicit ArchiveError(const std::string &what) : std::runtime_error(what) {}
+    explicit ArchiveError(const std::string &what)
+        : std::runtime_error(what)
+    {
+    }
 };
 
 enum class ArchiveOwner { Document, NoDocument };
@@ -67,7 +70,10 @@ private:
 
 class ArchiveWriter {
 public:
-    explicit ArchiveWriter(ArchiveOwner owner) : m_owner(owner) {}
+    explicit ArchiveWriter(ArchiveOwner owner)
+        : m_owner(owner)
+    {
+    }
 
     bool belongsToDocument() const { return m_owner == ArchiveOwner::Document; }
 

@@ -19,10 +19,7 @@ struct Box {
     bool isEmpty() const { return right <= left || bottom <= top; }
     bool containsY(int32_t y) const { return top <= y && y < bottom; }
     bool contains(int32_t x, int32_t y) const { return left <= x && x < right && containsY(y); }
-    bool intersects(const Box &o) const
-    {
-        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
-    }
+    bool intersects(const Box &o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
     QRect toQRect() const { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
     QRectF toQRectF() const { return QRectF(left, top, right - left, bottom - top); }
     static Box fromQRect(const QRect &r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }

@@ -10,7 +10,7 @@ namespace melonta {
 constexpr uint32_t colourRef(int red, int green, int blue)
 {
     return static_cast<uint32_t>(red & 0xFF) | (static_cast<uint32_t>(green & 0xFF) << 8)
-        | (static_cast<uint32_t>(blue & 0xFF) << 16);
+           | (static_cast<uint32_t>(blue & 0xFF) << 16);
 }
 
 // Fully opaque; the unused top byte of a stored value is ignored.
@@ -20,9 +20,6 @@ inline QColor toQColor(uint32_t ref)
                   static_cast<int>((ref >> 16) & 0xFF));
 }
 
-inline uint32_t fromQColor(const QColor &colour)
-{
-    return colourRef(colour.red(), colour.green(), colour.blue());
-}
+inline uint32_t fromQColor(const QColor &colour) { return colourRef(colour.red(), colour.green(), colour.blue()); }
 
 } // namespace melonta

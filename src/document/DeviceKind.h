@@ -5,9 +5,9 @@
 namespace melonta {
 
 enum class DeviceKind {
-    Screen,  // the score view's off-screen bitmap
+    Screen, // the score view's off-screen bitmap
     Printer, // printing and print preview
-    Export,  // image export and clipboard copy
+    Export, // image export and clipboard copy
 };
 
 } // namespace melonta

@@ -13,7 +13,7 @@ namespace melonta {
 class FlatCellRecord {
 public:
     static constexpr int kSize = 2628;
-    static constexpr int kTextUnits = 1024;       // including the terminating NUL
+    static constexpr int kTextUnits = 1024; // including the terminating NUL
     static constexpr int kMaxTextLength = kTextUnits - 1;
 
     // Writes exactly kSize bytes; a longer display text is cut at 1023 units.

@@ -44,7 +44,7 @@ uint32_t parseHexPiece(const QString &piece)
             break;
         value = value * 16 + uint64_t(digit);
         if (value > 0xFFFFFFFFu)
-            value = 0xFFFFFFFFu;  // saturates like the C library's unsigned conversion
+            value = 0xFFFFFFFFu; // saturates like the C library's unsigned conversion
     }
     return uint32_t(value);
 }
@@ -52,7 +52,7 @@ uint32_t parseHexPiece(const QString &piece)
 QList<uint32_t> parseAttachedCodes(const QString &content)
 {
     QString text = content;
-    if (text.startsWith(QChar(0xFEFF)))  // byte order mark left by some editors
+    if (text.startsWith(QChar(0xFEFF))) // byte order mark left by some editors
         text.remove(0, 1);
     QList<uint32_t> codes;
     const QStringList pieces = text.split(u',');
@@ -78,10 +78,7 @@ QString GlyphTables::descriptorKey(uint32_t glyphCode)
     return QStringLiteral("$") + QString::number(glyphCode, 16).toUpper();
 }
 
-QString GlyphTables::symbolKey(int category, int index)
-{
-    return QString::number(category) + QString::number(index);
-}
+QString GlyphTables::symbolKey(int category, int index) { return QString::number(category) + QString::number(index); }
 
 void GlyphTables::addSymbolRow(int category, int index, const QString &code)
 {
@@ -107,10 +104,7 @@ void GlyphTables::clear()
     m_attached.clear();
 }
 
-QString GlyphTables::noteDescriptor(uint16_t glyphCode) const
-{
-    return m_descriptors.value(descriptorKey(glyphCode));
-}
+QString GlyphTables::noteDescriptor(uint16_t glyphCode) const { return m_descriptors.value(descriptorKey(glyphCode)); }
 
 uint32_t GlyphTables::symbolCode(int category, int index) const
 {
@@ -120,9 +114,6 @@ uint32_t GlyphTables::symbolCode(int category, int index) const
     return parseHexPiece(it.value());
 }
 
-bool GlyphTables::isAttached(uint32_t glyphCode) const
-{
-    return m_attached.contains(glyphCode);
-}
+bool GlyphTables::isAttached(uint32_t glyphCode) const { return m_attached.contains(glyphCode); }
 
 } // namespace melonta

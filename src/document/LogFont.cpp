@@ -72,10 +72,7 @@ LogFont LogFont::readFrom(const uint8_t *in)
     return font;
 }
 
-bool isNotationFace(const QString &face)
-{
-    return face.size() >= 4 && face.at(0) == u'M' && face.at(3) == u'o';
-}
+bool isNotationFace(const QString &face) { return face.size() >= 4 && face.at(0) == u'M' && face.at(3) == u'o'; }
 
 bool isNotationFace(const LogFont &font)
 {

@@ -10,10 +10,10 @@
 namespace melonta {
 
 struct LogFont {
-    static constexpr int kFaceLength = 32;   // UTF-16 units, NUL-padded
+    static constexpr int kFaceLength = 32; // UTF-16 units, NUL-padded
     static constexpr int kRecordSize = 92;
 
-    int32_t height = 0;        // negative: em height in layout units
+    int32_t height = 0; // negative: em height in layout units
     int32_t width = 0;
     int32_t escapement = 0;
     int32_t orientation = 0;
@@ -36,8 +36,8 @@ struct LogFont {
     // decorative family, face "Melonta".
     static LogFont notationDefault();
 
-    void writeTo(uint8_t *out) const;            // exactly kRecordSize bytes
-    static LogFont readFrom(const uint8_t *in);  // exactly kRecordSize bytes
+    void writeTo(uint8_t *out) const; // exactly kRecordSize bytes
+    static LogFont readFrom(const uint8_t *in); // exactly kRecordSize bytes
 
     friend bool operator==(const LogFont &, const LogFont &) = default;
 };

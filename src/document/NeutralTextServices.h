@@ -38,12 +38,12 @@ private:
     class AllFontsInstalled final : public FontAvailability {
     public:
         bool isInstalled(const QString &) const override { return true; }
-        void reportMissing(const QString &) override {}
-        void forgetReported() override {}
+        void reportMissing(const QString &) override { }
+        void forgetReported() override { }
     };
     class SilentBeeper final : public Beeper {
     public:
-        void beep() override {}
+        void beep() override { }
     };
 
     NoGlyphs m_glyphs;

@@ -8,14 +8,29 @@ bool isDegree(char16_t c) { return c >= u'1' && c <= u'7'; }
 void applyOctave(char16_t code, int8_t &octave)
 {
     switch (code) {
-    case u'0': octave = 0; break;
-    case u'A': octave = 1; break;
-    case u'B': octave = 2; break;
-    case u'C': octave = 3; break;
-    case u'a': octave = -1; break;
-    case u'b': octave = -2; break;
-    case u'c': octave = -3; break;
-    default: break; // unknown codes leave the octave alone
+    case u'0':
+        octave = 0;
+        break;
+    case u'A':
+        octave = 1;
+        break;
+    case u'B':
+        octave = 2;
+        break;
+    case u'C':
+        octave = 3;
+        break;
+    case u'a':
+        octave = -1;
+        break;
+    case u'b':
+        octave = -2;
+        break;
+    case u'c':
+        octave = -3;
+        break;
+    default:
+        break; // unknown codes leave the octave alone
     }
 }
 
@@ -29,20 +44,54 @@ void applyDuration(char16_t code, int32_t &ticks, int32_t &index)
             index = i;
     };
     switch (code) {
-    case u'0': set(96, 0); break;
-    case u'1': case u'a': set(48, 1); break;
-    case u'2': case u'b': set(24, 2); break;
-    case u'3': case u'c': set(12, 3); break;
-    case u'4': case u'd': set(6, 4); break;
-    case u'5': case u'e': set(32, 5); break;
-    case u'6': case u'f': set(19, -1); break;
-    case u'7': case u'g': set(13, -1); break;
-    case u'A': set(192, -1); break;
-    case u'B': set(384, -1); break;
-    case u'C': set(768, -1); break;
-    case u'D': set(1536, -1); break;
-    case u'F': set(0, -1); break;
-    default: break;
+    case u'0':
+        set(96, 0);
+        break;
+    case u'1':
+    case u'a':
+        set(48, 1);
+        break;
+    case u'2':
+    case u'b':
+        set(24, 2);
+        break;
+    case u'3':
+    case u'c':
+        set(12, 3);
+        break;
+    case u'4':
+    case u'd':
+        set(6, 4);
+        break;
+    case u'5':
+    case u'e':
+        set(32, 5);
+        break;
+    case u'6':
+    case u'f':
+        set(19, -1);
+        break;
+    case u'7':
+    case u'g':
+        set(13, -1);
+        break;
+    case u'A':
+        set(192, -1);
+        break;
+    case u'B':
+        set(384, -1);
+        break;
+    case u'C':
+        set(768, -1);
+        break;
+    case u'D':
+        set(1536, -1);
+        break;
+    case u'F':
+        set(0, -1);
+        break;
+    default:
+        break;
     }
 }
 

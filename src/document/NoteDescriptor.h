@@ -12,12 +12,12 @@ namespace melonta {
 struct NoteDescriptor {
     static constexpr int kTicksPerQuarter = 96;
 
-    char16_t symbol = 0;     // '0' rest, '1'..'7' degrees, '-', '.', '#', 'b' ...
-    int8_t octave = 0;       // -3 .. +3
-    int32_t duration = 0;    // ticks
+    char16_t symbol = 0; // '0' rest, '1'..'7' degrees, '-', '.', '#', 'b' ...
+    int8_t octave = 0; // -3 .. +3
+    int32_t duration = 0; // ticks
     int32_t durationIndex = 0;
-    int8_t accidental = 0;   // +1 sharp, -1 flat
-    uint8_t key = 0;         // MIDI key for rests and degrees
+    int8_t accidental = 0; // +1 sharp, -1 flat
+    uint8_t key = 0; // MIDI key for rests and degrees
 
     // Reads a descriptor into these fields. Fields the descriptor's symbol
     // does not use keep their previous values, so a caller can carry state

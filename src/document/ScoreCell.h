@@ -20,7 +20,7 @@ namespace GlyphCode {
 constexpr uint16_t Backspace = 8;
 constexpr uint16_t Tab = 9;
 constexpr uint16_t DistributedLineEnd = 10;
-constexpr uint16_t OldDistributedLineEnd = 11;   // what 10 becomes in old files
+constexpr uint16_t OldDistributedLineEnd = 11; // what 10 becomes in old files
 constexpr uint16_t LineEnd = 13;
 constexpr uint16_t NarrowSeparator = 25;
 constexpr uint16_t Space = 32;
@@ -50,10 +50,10 @@ struct ScoreCell {
     int32_t width = 0;
     int32_t height = 0;
     int32_t page = 0;
-    int32_t lineSpacingPreset = 0;   // -1: the text's default
-    int32_t lineSpacingValue = 0;    // millimetres, preset 4
+    int32_t lineSpacingPreset = 0; // -1: the text's default
+    int32_t lineSpacingValue = 0; // millimetres, preset 4
     int32_t columnSpacingPreset = 0; // 0 automatic, 1 align with row above, 2 fixed
-    int32_t columnSpacingValue = 0;  // millimetres, preset 2
+    int32_t columnSpacingValue = 0; // millimetres, preset 2
     int32_t key = 0;
     int32_t textUnderlines = 0;
     int32_t attachedFlag = 0;

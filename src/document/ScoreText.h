@@ -26,9 +26,9 @@ enum class SmartInput : bool { Off, On };
 
 // Flags of applyFormatToSelection.
 namespace FormatFlag {
-constexpr uint32_t NotationFace = 0x10;     // notation cells: face name
-constexpr uint32_t TextFace = 0x1000;       // text cells: face name
-constexpr uint32_t InputMode = 0x2000;      // notation: re-map key; text: underlines
+constexpr uint32_t NotationFace = 0x10; // notation cells: face name
+constexpr uint32_t TextFace = 0x1000; // text cells: face name
+constexpr uint32_t InputMode = 0x2000; // notation: re-map key; text: underlines
 constexpr uint32_t Colour = 0x4000;
 constexpr uint32_t Weight = 0x10000;
 constexpr uint32_t Italic = 0x20000;

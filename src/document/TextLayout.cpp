@@ -31,8 +31,8 @@ int32_t ceilUnit(float v) { return truncUnit(std::ceil(static_cast<double>(v)));
 
 int32_t clampUnit(int64_t v)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The per-row and per-column arrays grow with zeros as indices are used.
@@ -89,11 +89,16 @@ int TextLayout::lineSpacing(int preset, int value, int rowHeight, int defaultPre
     }
     const int64_t h = rowHeight;
     switch (preset) {
-    case 1: return clampUnit(h * 6 / 5);
-    case 2: return clampUnit(h * 3 / 2);
-    case 3: return clampUnit(h * 2);
-    case 4: return clampUnit(int64_t{value} * 4); // millimetres to units
-    default: return rowHeight;
+    case 1:
+        return clampUnit(h * 6 / 5);
+    case 2:
+        return clampUnit(h * 3 / 2);
+    case 3:
+        return clampUnit(h * 2);
+    case 4:
+        return clampUnit(int64_t{value} * 4); // millimetres to units
+    default:
+        return rowHeight;
     }
 }
 
@@ -284,8 +289,8 @@ void TextLayout::placeCell(int index)
         const int32_t F = valueAt(columnEnds, m_column - 1);
         const int32_t K = valueAt(columnEnds, m_column);
         const int64_t c = valueAt(m_text.m_columnStretched, m_column)
-            ? int64_t{valueAt(m_text.m_columnGlyphWidths, m_column)} - cell.width
-            : int64_t{K} - cell.width - F;
+                              ? int64_t{valueAt(m_text.m_columnGlyphWidths, m_column)} - cell.width
+                              : int64_t{K} - cell.width - F;
         cell.glyphBox.left = clampUnit(F + c / 2);
         cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
         cell.box.left = F;
@@ -339,8 +344,7 @@ void TextLayout::placeLineEnd(ScoreCell &cell, int index, bool alignAbove, bool 
         const int32_t F = valueAt(columnEnds, m_column - 1);
         cell.box.left = F;
         cell.box.right = valueAt(columnEnds, m_column);
-        cell.glyphBox.left =
-            clampUnit(F - (int64_t{valueAt(m_text.m_columnGlyphWidths, m_column)} - cell.width) / 2);
+        cell.glyphBox.left = clampUnit(F - (int64_t{valueAt(m_text.m_columnGlyphWidths, m_column)} - cell.width) / 2);
         cell.glyphBox.right = clampUnit(int64_t{cell.glyphBox.left} + cell.width);
     } else if (fixedWidth) {
         placeFixed(cell, fixed);
@@ -385,8 +389,8 @@ void TextLayout::finishRow(int rowEnd, int next)
     }
     if (next < m_count) {
         const ScoreCell &first = *cells[static_cast<size_t>(next)];
-        m_y += lineSpacing(first.lineSpacingPreset, first.lineSpacingValue, height,
-                           m_text.m_defaultLineSpacingPreset, m_text.m_defaultLineSpacingValue);
+        m_y += lineSpacing(first.lineSpacingPreset, first.lineSpacingValue, height, m_text.m_defaultLineSpacingPreset,
+                           m_text.m_defaultLineSpacingValue);
     }
 }
 

@@ -17,7 +17,10 @@ struct LogFont;
 
 class TextLayout {
 public:
-    explicit TextLayout(ScoreText &text) : m_text(text) {}
+    explicit TextLayout(ScoreText &text)
+        : m_text(text)
+    {
+    }
     TextLayout(const TextLayout &) = delete;
     TextLayout &operator=(const TextLayout &) = delete;
 

@@ -45,7 +45,9 @@ const QString &substituteFace()
 class TextRecordReader {
 public:
     TextRecordReader(ScoreText &text, ArchiveReader &archive, int32_t version)
-        : m_text(text), m_archive(archive), m_version(version)
+        : m_text(text)
+        , m_archive(archive)
+        , m_version(version)
     {
     }
 
@@ -66,12 +68,12 @@ private:
 qsizetype TextRecordReader::minimumCellRecordSize() const
 {
     const int32_t v = m_version;
-    qsizetype size = 4;                                   // code word
+    qsizetype size = 4; // code word
     size += v >= TextVersion::FontMark ? 1 : LogFont::kRecordSize;
-    size += 1;                                            // shortest string
-    size += 8;                                            // reserved, colour
+    size += 1; // shortest string
+    size += 8; // reserved, colour
     if (!m_archive.belongsToDocument())
-        size += 24;                                       // box, width, height
+        size += 24; // box, width, height
     if (v >= TextVersion::CellSpacing)
         size += 16;
     if (v >= TextVersion::CellKey)

@@ -84,8 +84,8 @@ void TextRenderer::paintCell(QPainter &painter, const ScoreCell &cell, bool sele
         if (!cell.connectorText.isEmpty() && cell.width > 0) {
             const int64_t repeats = (int64_t{g.right} - g.left) * 2 / cell.width;
             if (repeats > 0) {
-                const QString run = cell.connectorText.repeated(
-                    static_cast<int>(std::min<int64_t>(repeats, kMaxConnectorRepeats)));
+                const QString run
+                    = cell.connectorText.repeated(static_cast<int>(std::min<int64_t>(repeats, kMaxConnectorRepeats)));
                 drawLine(painter, rectFromEdges(double(g.left) + cell.width - 1, g.top, double(g.right) + 1, g.bottom),
                          font, run, asPath, true);
             }
@@ -109,8 +109,8 @@ void TextRenderer::paintCell(QPainter &painter, const ScoreCell &cell, bool sele
         invertBox(painter, cell.box);
 }
 
-void TextRenderer::drawLine(QPainter &painter, const QRectF &rect, const QFont &font, const QString &text,
-                            bool asPath, bool forceClip)
+void TextRenderer::drawLine(QPainter &painter, const QRectF &rect, const QFont &font, const QString &text, bool asPath,
+                            bool forceClip)
 {
     if (!asPath) {
         if (!forceClip) {

@@ -17,8 +17,7 @@ Registry &registry()
     return r;
 }
 
-template<typename T>
-T &serviceOrStop(T *override, T *baseline, const char *name)
+template <typename T> T &serviceOrStop(T *override, T *baseline, const char *name)
 {
     if (override)
         return *override;

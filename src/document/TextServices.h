@@ -35,10 +35,10 @@ public:
 class TextSettings {
 public:
     virtual ~TextSettings() = default;
-    virtual bool showLineEnds() const = 0;        // ShowCR
-    virtual int lineSpacingPreset() const = 0;    // RowCellType
-    virtual int lineSpacingValue() const = 0;     // RowCellNum
-    virtual LogFont currentTextFont() const = 0;  // the main frame's font for plain text
+    virtual bool showLineEnds() const = 0; // ShowCR
+    virtual int lineSpacingPreset() const = 0; // RowCellType
+    virtual int lineSpacingValue() const = 0; // RowCellNum
+    virtual LogFont currentTextFont() const = 0; // the main frame's font for plain text
 };
 
 class FontAvailability {
@@ -114,7 +114,10 @@ public:
 // Installs a baseline for its lifetime and puts the previous one back.
 class ScopedTextServices {
 public:
-    explicit ScopedTextServices(const TextServiceSet &set) : m_previous(TextServices::installBaseline(set)) {}
+    explicit ScopedTextServices(const TextServiceSet &set)
+        : m_previous(TextServices::installBaseline(set))
+    {
+    }
     ~ScopedTextServices() { TextServices::restoreBaseline(m_previous); }
     ScopedTextServices(const ScopedTextServices &) = delete;
     ScopedTextServices &operator=(const ScopedTextServices &) = delete;

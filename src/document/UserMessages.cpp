@@ -7,10 +7,7 @@ namespace {
 
 class StderrSink final : public MessageSink {
 public:
-    void showMessage(const QString &text) override
-    {
-        std::fprintf(stderr, "melonta: %s\n", text.toUtf8().constData());
-    }
+    void showMessage(const QString &text) override { std::fprintf(stderr, "melonta: %s\n", text.toUtf8().constData()); }
 };
 
 StderrSink g_stderrSink;

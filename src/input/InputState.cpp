@@ -103,10 +103,7 @@ void InputState::setPendingKind(uint16_t kind, bool keepArmed)
     emit changed();
 }
 
-void InputState::setStatusText(const QString &text)
-{
-    m_statusText = text;
-}
+void InputState::setStatusText(const QString &text) { m_statusText = text; }
 
 void InputState::selectNormalText()
 {

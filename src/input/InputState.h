@@ -16,21 +16,21 @@ namespace melonta {
 // The texts of the seven input-mode commands, in the order normal text,
 // quarter, eighth, sixteenth, thirty-second, sixty-fourth, smart.
 struct InputModeTexts {
-    const char16_t *menuText;   // empty for toolbar-only commands
+    const char16_t *menuText; // empty for toolbar-only commands
     const char16_t *statusText; // status pane 2
-    const char16_t *prompt;     // status tip and tooltip, split at '\n'
+    const char16_t *prompt; // status tip and tooltip, split at '\n'
 };
 
 class InputState final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDurationCount = 5;
-    static constexpr int kNormalTextMode = 0;  // index into modeTexts()
+    static constexpr int kNormalTextMode = 0; // index into modeTexts()
     static constexpr int kSmartMode = 6;
     // The point sizes both size boxes offer.
     static constexpr std::array<int, 27> kSizes{6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                                                 20, 22, 24, 26, 28, 30, 32, 34, 36, 40, 48, 60, 72};
-    static constexpr int kInitialTextSizeEntry = 6;  // 12 points
+    static constexpr int kInitialTextSizeEntry = 6; // 12 points
     static constexpr int kInitialNoteSizeEntry = 16; // 24 points
 
     // Starts in quarter-note input with the notation font "Melonta" at 24

@@ -7,8 +7,7 @@
 
 namespace melonta {
 
-uint32_t translateTypedCharacter(InputState &state, const KeyboardMapLookup &table, uint32_t character,
-                                 bool shiftHeld)
+uint32_t translateTypedCharacter(InputState &state, const KeyboardMapLookup &table, uint32_t character, bool shiftHeld)
 {
     if (character < 128) {
         const int key = static_cast<int>(character % 127);

@@ -19,8 +19,7 @@ constexpr uint32_t kNarrowSeparatorCode = 0x0019;
 // Shift+Space always gives the narrow separator. At 128 or above (an input
 // method's character) note or smart input falls back to normal text input
 // and the character passes unchanged.
-uint32_t translateTypedCharacter(InputState &state, const KeyboardMapLookup &table, uint32_t character,
-                                 bool shiftHeld);
+uint32_t translateTypedCharacter(InputState &state, const KeyboardMapLookup &table, uint32_t character, bool shiftHeld);
 
 // The code word a typed Tab becomes: the key-95 entry of the mode recorded
 // in the cell before the caret (mode 0 at the start of the text).

@@ -4,10 +4,7 @@
 
 namespace melonta {
 
-KeyTranslationTable::KeyTranslationTable()
-{
-    loadKeyboardMap(QByteArray());
-}
+KeyTranslationTable::KeyTranslationTable() { loadKeyboardMap(QByteArray()); }
 
 void KeyTranslationTable::loadKeyboardMap(const QByteArray &blob)
 {

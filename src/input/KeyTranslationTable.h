@@ -16,10 +16,10 @@ class KeyTranslationTable final : public KeyboardMapLookup {
 public:
     static constexpr int kModeCount = 5;
     static constexpr int kKeyCount = 127;
-    static constexpr int kBlockBytes = 508;               // 127 entries of 4 bytes
+    static constexpr int kBlockBytes = 508; // 127 entries of 4 bytes
     static constexpr int kBlobSize = kModeCount * kBlockBytes; // 2540
-    static constexpr int kFirstKey = 32;                   // keys below are control codes
-    static constexpr int kTabKey = 95;                     // "_": the Tab rule and connectors
+    static constexpr int kFirstKey = 32; // keys below are control codes
+    static constexpr int kTabKey = 95; // "_": the Tab rule and connectors
 
     // A table from an empty map: every printable key gives glyph code 0.
     KeyTranslationTable();

@@ -20,10 +20,7 @@ private:
     melonta::ProgramServices m_services{melonta::ProgramServices::Mode::Batch};
 };
 
-std::unique_ptr<melonta::HeadlessServices> makeProgramServices()
-{
-    return std::make_unique<HeadlessProgramServices>();
-}
+std::unique_ptr<melonta::HeadlessServices> makeProgramServices() { return std::make_unique<HeadlessProgramServices>(); }
 
 } // namespace
 

@@ -30,12 +30,23 @@ const QStringList kExportFormats = {QStringLiteral("json"), QStringLiteral("mlo"
 // arguments themselves: those followed by a value and those without one.
 // Qt takes them with one dash or two.
 const QStringList kQtValueOptions = {
-    QStringLiteral("platform"),   QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-    QStringLiteral("plugin"),     QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
-    QStringLiteral("qwindowicon"), QStringLiteral("icon"),              QStringLiteral("qwindowtitle"),
-    QStringLiteral("title"),      QStringLiteral("session"),            QStringLiteral("display"),
-    QStringLiteral("name"),       QStringLiteral("visual"),             QStringLiteral("style"),
-    QStringLiteral("stylesheet"), QStringLiteral("qmljsdebugger"),
+    QStringLiteral("platform"),
+    QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"),
+    QStringLiteral("geometry"),
+    QStringLiteral("qwindowicon"),
+    QStringLiteral("icon"),
+    QStringLiteral("qwindowtitle"),
+    QStringLiteral("title"),
+    QStringLiteral("session"),
+    QStringLiteral("display"),
+    QStringLiteral("name"),
+    QStringLiteral("visual"),
+    QStringLiteral("style"),
+    QStringLiteral("stylesheet"),
+    QStringLiteral("qmljsdebugger"),
 };
 const QStringList kQtFlagOptions = {
     QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
@@ -99,7 +110,10 @@ bool parseArguments(const QStringList &args, Arguments *parsed, QString *error)
             if (i + n < args.size())
                 return true;
             *error = QStringLiteral("%1 needs %2 argument%3; %4")
-                         .arg(arg).arg(n).arg(n > 1 ? "s" : "").arg(QLatin1String(kUsage));
+                         .arg(arg)
+                         .arg(n)
+                         .arg(n > 1 ? "s" : "")
+                         .arg(QLatin1String(kUsage));
             return false;
         };
         if (arg == QLatin1String("--dump") || arg == QLatin1String("--export")) {
@@ -156,7 +170,10 @@ bool exportImage(const CMelontaDoc &doc, const QString &path, double zoom, QStri
     const QImage image = renderDocumentImage(PageSource::of(doc), zoom);
     if (image.isNull()) {
         *error = QStringLiteral("cannot make an image of %1 page(s) of %2 x %3 units at zoom %4 (too large or empty)")
-                     .arg(doc.pageCount()).arg(doc.pageWidth()).arg(doc.pageHeight()).arg(zoom);
+                     .arg(doc.pageCount())
+                     .arg(doc.pageWidth())
+                     .arg(doc.pageHeight())
+                     .arg(zoom);
         return false;
     }
     QSaveFile file(path);

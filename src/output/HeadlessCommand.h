@@ -25,8 +25,8 @@ using HeadlessServicesFactory = std::unique_ptr<HeadlessServices> (*)();
 // Exit codes of the headless commands.
 namespace HeadlessExit {
 constexpr int Ok = 0;
-constexpr int Failed = 1;        // unreadable input, output not written
-constexpr int Unavailable = 2;   // bad arguments or a format not offered yet
+constexpr int Failed = 1; // unreadable input, output not written
+constexpr int Unavailable = 2; // bad arguments or a format not offered yet
 } // namespace HeadlessExit
 
 // What the program was asked to do by its command line, decided before any
@@ -34,14 +34,14 @@ constexpr int Unavailable = 2;   // bad arguments or a format not offered yet
 // without a display.
 struct CommandLine {
     enum class Kind {
-        Editor,    // start the editor with `files`
-        Headless,  // --dump or --export: runHeadless() parses the rest
-        Help,      // --help or -h anywhere before "--"
-        BadOption  // an option the program does not know (`badOption`)
+        Editor, // start the editor with `files`
+        Headless, // --dump or --export: runHeadless() parses the rest
+        Help, // --help or -h anywhere before "--"
+        BadOption // an option the program does not know (`badOption`)
     };
     Kind kind = Kind::Editor;
     QString badOption;
-    QStringList files;  // Editor: the scores to open, in order
+    QStringList files; // Editor: the scores to open, in order
     bool splash = true; // Editor: false with --no-splash
 };
 

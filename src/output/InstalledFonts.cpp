@@ -28,7 +28,7 @@ const QString &InstalledFonts::songTi()
 QString InstalledFonts::missingFaceMessage(const QString &face)
 {
     return QStringLiteral("此简谱中使用的字体【") + face
-        + QStringLiteral("】未安装,将被系统默认字体替代,由此可能导致格式混乱.");
+           + QStringLiteral("】未安装,将被系统默认字体替代,由此可能导致格式混乱.");
 }
 
 const QStringList &InstalledFonts::songTiCandidates()
@@ -36,9 +36,9 @@ const QStringList &InstalledFonts::songTiCandidates()
     // Serif (Song/Ming style) faces first; the sans face still draws every
     // Chinese character when no serif one is installed.
     static const QStringList faces = {
-        QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Source Han Serif SC"),
-        QStringLiteral("AR PL UMing CN"),    QStringLiteral("Noto Sans CJK SC"),
-        QStringLiteral("Source Han Sans SC"), QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("Noto Serif CJK SC"),   QStringLiteral("Source Han Serif SC"),
+        QStringLiteral("AR PL UMing CN"),      QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("Source Han Sans SC"),  QStringLiteral("WenQuanYi Zen Hei"),
         QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback"),
     };
     return faces;
@@ -120,9 +120,6 @@ bool InstalledFonts::installed(const QString &face)
     return answer;
 }
 
-void InstalledFonts::reportMissing(const QString &face)
-{
-    installed(face);
-}
+void InstalledFonts::reportMissing(const QString &face) { installed(face); }
 
 } // namespace melonta

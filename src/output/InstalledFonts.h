@@ -18,7 +18,7 @@ namespace melonta {
 class InstalledFonts final : public FontAvailability {
 public:
     // The text face scores and settings name; mapped to a system face.
-    static const QString &songTi();  // "宋体"
+    static const QString &songTi(); // "宋体"
     // "此简谱中使用的字体【" + face + "】未安装,将被系统默认字体替代,由此可能导致格式混乱."
     static QString missingFaceMessage(const QString &face);
     // Installed faces tried, in order, to stand in for "宋体".
@@ -42,13 +42,12 @@ public:
     void reportMissing(const QString &face) override;
     // The faces-seen memory lasts the whole run, so a second score using the
     // same missing face is not warned about again; nothing to forget.
-    void forgetReported() override {}
+    void forgetReported() override { }
 
     // The installed faces, in enumeration order without repeats.
     const QStringList &faces() const { return m_faceList; }
     // Adds every installed face to a list widget or combo box.
-    template <typename ListControl>
-    void listInto(ListControl &control) const
+    template <typename ListControl> void listInto(ListControl &control) const
     {
         for (const QString &face : m_faceList)
             control.addItem(face);
@@ -75,7 +74,7 @@ private:
     QString findSongTiSubstitute() const;
 
     QStringList m_faceList;
-    QSet<QString> m_installed;  // case-folded
+    QSet<QString> m_installed; // case-folded
     QHash<QString, bool> m_seen;
     QString m_songTiSubstitute;
     LogFont m_notationFont;

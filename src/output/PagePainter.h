@@ -24,8 +24,8 @@ class TextRenderer;
 
 // The pieces of a score the painter reads.
 struct PageSource {
-    const ScoreText *text = nullptr;  // may be null: no notation drawn
-    const PartList *parts = nullptr;  // may be null
+    const ScoreText *text = nullptr; // may be null: no notation drawn
+    const PartList *parts = nullptr; // may be null
     const PictureStore *pictures = nullptr;
     int32_t pageWidth = 840;
     int32_t pageHeight = 1188;
@@ -39,10 +39,10 @@ struct PagePaintOptions {
     DeviceKind device = DeviceKind::Export;
     // Only what meets this box is drawn; by default the whole page range.
     const Box *clip = nullptr;
-    bool metafile = false;   // vector copies get no page separators
-    bool showDiv = false;    // margin corner marks (screen only)
-    bool showGrid = false;   // grid (screen only)
-    int gridSize = 5;        // grid spacing in millimetres
+    bool metafile = false; // vector copies get no page separators
+    bool showDiv = false; // margin corner marks (screen only)
+    bool showGrid = false; // grid (screen only)
+    int gridSize = 5; // grid spacing in millimetres
     double handleSize = 4.0; // part handles, document units
     // Cells drawn highlighted over everything (playback); -1 entries and
     // indices outside the text are skipped. Raster targets only.
@@ -53,7 +53,10 @@ struct PagePaintOptions {
 
 class PagePainter {
 public:
-    explicit PagePainter(const PageSource &source) : m_source(source) {}
+    explicit PagePainter(const PageSource &source)
+        : m_source(source)
+    {
+    }
 
     // Draws pages first..last (1-based, clamped to the score's pages).
     void paint(QPainter &painter, int firstPage, int lastPage, const PagePaintOptions &options) const;

@@ -8,7 +8,8 @@ namespace melonta {
 
 // --- ScoreTextAnchorCells ----------------------------------------------------
 
-ScoreTextAnchorCells::ScoreTextAnchorCells(ScoreText &text) : m_text(text)
+ScoreTextAnchorCells::ScoreTextAnchorCells(ScoreText &text)
+    : m_text(text)
 {
     // Looking parts' cells up by key is the common step of following; one
     // map per pass keeps it linear in the number of cells.
@@ -56,14 +57,22 @@ QPoint anchorPoint(const Box &r, int index)
     const int cx = r.left + (r.right - r.left) / 2;
     const int cy = r.top + (r.bottom - r.top) / 2;
     switch (index) {
-    case 0: return {r.left, r.top};
-    case 1: return {cx, r.top};
-    case 2: return {r.right, r.top};
-    case 3: return {r.right, cy};
-    case 4: return {r.right, r.bottom};
-    case 5: return {cx, r.bottom};
-    case 6: return {r.left, r.bottom};
-    default: return {r.left, cy};
+    case 0:
+        return {r.left, r.top};
+    case 1:
+        return {cx, r.top};
+    case 2:
+        return {r.right, r.top};
+    case 3:
+        return {r.right, cy};
+    case 4:
+        return {r.right, r.bottom};
+    case 5:
+        return {cx, r.bottom};
+    case 6:
+        return {r.left, r.bottom};
+    default:
+        return {r.left, cy};
     }
 }
 
@@ -85,7 +94,8 @@ namespace {
 // long score does not scan every cell for every point.
 class CellLocator {
 public:
-    explicit CellLocator(const AnchorCells &cells) : m_cells(cells)
+    explicit CellLocator(const AnchorCells &cells)
+        : m_cells(cells)
     {
         for (int i = 0; i < cells.count(); ++i) {
             const Box hit = cells.hitRect(i);
@@ -144,8 +154,7 @@ int locate(const AnchorCells &cells, const CellLocator *locator, const QPoint &p
     return -1;
 }
 
-int anchorAtWith(ScorePart &part, const Box &rect, int index, const AnchorCells &cells,
-                 const CellLocator *locator)
+int anchorAtWith(ScorePart &part, const Box &rect, int index, const AnchorCells &cells, const CellLocator *locator)
 {
     if (index < 0 || index >= ScorePart::kAnchorPoints)
         return -1;
@@ -157,8 +166,8 @@ int anchorAtWith(ScorePart &part, const Box &rect, int index, const AnchorCells 
     return i;
 }
 
-int computeAnchorsWith(ScorePart &part, const AnchorCells &cells, std::vector<int> *cellsOut,
-                       const Box &area, const CellLocator *locator)
+int computeAnchorsWith(ScorePart &part, const AnchorCells &cells, std::vector<int> *cellsOut, const Box &area,
+                       const CellLocator *locator)
 {
     part.anchorKeys.fill(0);
     if (cellsOut)

@@ -28,7 +28,7 @@ constexpr int32_t BottomRight = 5;
 constexpr int32_t BottomMiddle = 6;
 constexpr int32_t BottomLeft = 7;
 constexpr int32_t LeftMiddle = 8;
-constexpr int32_t BottomLeftAndRight = 9;  // moves with the first, right edge follows the second
+constexpr int32_t BottomLeftAndRight = 9; // moves with the first, right edge follows the second
 constexpr int32_t TopRightAndBottomRight = 10; // moves with the first, bottom follows the second
 constexpr int32_t Default = 6;
 } // namespace AnchorMode
@@ -100,8 +100,7 @@ void followCells(PartList &parts, const AnchorCells &cells);
 // The same over a ScoreText.
 void attachToCells(PartList &parts, ScoreText &text, bool selectedOnly);
 void followCells(PartList &parts, ScoreText &text);
-int computeAnchors(ScorePart &part, ScoreText &text, std::vector<int> *cellsOut = nullptr,
-                   const Box *rect = nullptr);
+int computeAnchors(ScorePart &part, ScoreText &text, std::vector<int> *cellsOut = nullptr, const Box *rect = nullptr);
 
 } // namespace NoteAnchoring
 } // namespace melonta

@@ -30,15 +30,24 @@ QRectF rectOf(const Box &rect, int index, double size, bool outside)
     const double cx = (l + r) / 2 - size / 2;
     const double cy = (t + b) / 2 - size / 2;
     switch (index) {
-    case TopLeft: return {x0, y0, size, size};
-    case TopRight: return {x1, y0, size, size};
-    case BottomRight: return {x1, y1, size, size};
-    case BottomLeft: return {x0, y1, size, size};
-    case Top: return {cx, y0, size, size};
-    case Right: return {x1, cy, size, size};
-    case Bottom: return {cx, y1, size, size};
-    case Left: return {x0, cy, size, size};
-    default: return {};
+    case TopLeft:
+        return {x0, y0, size, size};
+    case TopRight:
+        return {x1, y0, size, size};
+    case BottomRight:
+        return {x1, y1, size, size};
+    case BottomLeft:
+        return {x0, y1, size, size};
+    case Top:
+        return {cx, y0, size, size};
+    case Right:
+        return {x1, cy, size, size};
+    case Bottom:
+        return {cx, y1, size, size};
+    case Left:
+        return {x0, cy, size, size};
+    default:
+        return {};
     }
 }
 

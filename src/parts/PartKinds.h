@@ -58,9 +58,9 @@ constexpr int32_t PlainText = 36755;
 
 // How a new part of a kind starts out.
 struct PartKindInfo {
-    uint32_t capabilityBits = 0;  // HasLine .. FixedText, plus Vertical where the kind is vertical
+    uint32_t capabilityBits = 0; // HasLine .. FixedText, plus Vertical where the kind is vertical
     QString initialText;
-    bool usesNoteFont = true;     // false: the default part text font
+    bool usesNoteFont = true; // false: the default part text font
     int32_t lineWidth = 2;
 };
 

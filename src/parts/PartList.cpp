@@ -10,8 +10,7 @@ namespace {
 
 Box normalised(const Box &b)
 {
-    return {std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
-            std::max(b.top, b.bottom)};
+    return {std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right), std::max(b.top, b.bottom)};
 }
 
 } // namespace

@@ -34,7 +34,7 @@ public:
     const std::vector<ScorePart *> &selection() const { return m_selection; }
     ScorePart *current() const { return m_current; }
     int currentIndex() const { return m_currentIndex; }
-    void setCurrent(ScorePart *part);          // part must be in the list or null
+    void setCurrent(ScorePart *part); // part must be in the list or null
     void setCurrentIndex(int index) { m_currentIndex = index; }
 
     // Clears the selection, appends a copy of part, selects it and makes it

@@ -33,10 +33,20 @@ constexpr double kFar = 1.0e6;
 class ContentPainter {
 public:
     ContentPainter(QPainter &painter, const ScorePart &part, const Box &clip, bool notationAsPaths)
-        : p(painter), asPaths(notationAsPaths && isNotationFace(part.font)), font(toQFont(part.font)),
-          metrics(font), clipTop(clip.top), clipBottom(clip.bottom), l(part.rect.left), t(part.rect.top),
-          r(part.rect.right), b(part.rect.bottom), w(r - l), h(b - t),
-          pw(std::clamp(part.lineWidth, 0, kMaxLineWidth) * 0.5), lineColour(toQColor(part.lineColour))
+        : p(painter)
+        , asPaths(notationAsPaths && isNotationFace(part.font))
+        , font(toQFont(part.font))
+        , metrics(font)
+        , clipTop(clip.top)
+        , clipBottom(clip.bottom)
+        , l(part.rect.left)
+        , t(part.rect.top)
+        , r(part.rect.right)
+        , b(part.rect.bottom)
+        , w(r - l)
+        , h(b - t)
+        , pw(std::clamp(part.lineWidth, 0, kMaxLineWidth) * 0.5)
+        , lineColour(toQColor(part.lineColour))
     {
         p.setFont(font);
         p.setPen(toQColor(part.textColour));
@@ -141,10 +151,7 @@ public:
     const QColor lineColour;
 };
 
-QString glyph(int code)
-{
-    return QString(QChar(static_cast<char16_t>(code)));
-}
+QString glyph(int code) { return QString(QChar(static_cast<char16_t>(code))); }
 
 // --- stroked shapes ------------------------------------------------------
 
@@ -423,15 +430,9 @@ void drawDistributed(ContentPainter &c, const QString &text)
 
 // --- PartRenderer ---------------------------------------------------------------
 
-QString PartRenderer::picturePlaceholder()
-{
-    return QStringLiteral("请双击此处后导入图片");
-}
+QString PartRenderer::picturePlaceholder() { return QStringLiteral("请双击此处后导入图片"); }
 
-int PartRenderer::pageNumberAt(int32_t top, int32_t pageHeight)
-{
-    return pageHeight > 0 ? top / pageHeight + 1 : 1;
-}
+int PartRenderer::pageNumberAt(int32_t top, int32_t pageHeight) { return pageHeight > 0 ? top / pageHeight + 1 : 1; }
 
 QString PartRenderer::replacePageNumber(const QString &text, int page)
 {
@@ -532,60 +533,113 @@ void PartRenderer::drawContent(QPainter &painter, const ScorePart &part) const
         else
             c.line(c.l + c.w / 2, c.t, c.l + c.w / 2, c.b);
         break;
-    case 926: drawVolta(c, text, true, false, false); break;
-    case 927: drawVolta(c, text, false, true, true); break;
-    case 928: drawVolta(c, text, true, true, false); break;
-    case 955: case 36745: {
+    case 926:
+        drawVolta(c, text, true, false, false);
+        break;
+    case 927:
+        drawVolta(c, text, false, true, true);
+        break;
+    case 928:
+        drawVolta(c, text, true, true, false);
+        break;
+    case 955:
+    case 36745: {
         const double q = c.w / 4;
         c.bezier(c.l, c.b, c.l + q, c.t, c.r - q, c.t, c.r, c.b);
         break;
     }
-    case 1029: case 36746: {
+    case 1029:
+    case 36746: {
         const double q = c.w / 4;
         c.bezier(c.l, c.b, c.l + q, c.t, c.r - q, c.t, c.r, c.t);
         break;
     }
-    case 1031: case 36747: {
+    case 1031:
+    case 36747: {
         const double q = c.w / 4;
         c.bezier(c.r, c.b, c.r - q, c.t, c.l + q, c.t, c.l, c.t);
         break;
     }
-    case 954: case 36744: drawTupletArch(c, text); break;
+    case 954:
+    case 36744:
+        drawTupletArch(c, text);
+        break;
     case 956:
         c.centred(QRectF(c.l, c.t, c.w, c.h), text);
         c.p.setBrush(Qt::NoBrush);
-        c.p.strokePath([&] { QPainterPath p; p.addRect(c.l, c.t, c.w, c.h); return p; }(), c.pen());
+        c.p.strokePath(
+            [&] {
+                QPainterPath p;
+                p.addRect(c.l, c.t, c.w, c.h);
+                return p;
+            }(),
+            c.pen());
         break;
     case 957:
         c.centred(QRectF(c.l, c.t, c.w, c.h), text);
-        c.p.strokePath([&] { QPainterPath p; p.addEllipse(c.l, c.t, c.w, c.h); return p; }(), c.pen());
+        c.p.strokePath(
+            [&] {
+                QPainterPath p;
+                p.addEllipse(c.l, c.t, c.w, c.h);
+                return p;
+            }(),
+            c.pen());
         break;
-    case 961: drawFraction(c, text); break;
-    case 36737: fillArch(c); break;
-    case 36738: fillRising(c); break;
-    case 36739: fillFalling(c); break;
+    case 961:
+        drawFraction(c, text);
+        break;
+    case 36737:
+        fillArch(c);
+        break;
+    case 36738:
+        fillRising(c);
+        break;
+    case 36739:
+        fillFalling(c);
+        break;
     case 36741:
         if (2 * c.h < c.w)
             fillFlatBracket(c, true, true);
         break;
-    case 36742: fillFlatBracket(c, true, false); break;
-    case 36743: fillFlatBracket(c, false, true); break;
-    case 36736: fillTupletArch(c, text); break;
+    case 36742:
+        fillFlatBracket(c, true, false);
+        break;
+    case 36743:
+        fillFlatBracket(c, false, true);
+        break;
+    case 36736:
+        fillTupletArch(c, text);
+        break;
     case 36740:
         if (2 * c.h < c.w)
             fillFlatTupletBracket(c, text);
         break;
-    case 1358: fillBrace(c, true); break;
-    case 1359: fillBrace(c, false); break;
-    case 946: case 947:
+    case 1358:
+        fillBrace(c, true);
+        break;
+    case 1359:
+        fillBrace(c, false);
+        break;
+    case 946:
+    case 947:
         c.topCentred(c.l, c.t, c.r, text);
         c.bottomCentred(c.l, c.b, c.r, glyph(part.kindCode() == 946 ? 0x02CA : 0x02CB));
         break;
-    case 4095: drawStacked(c, text); break;
-    case 1348: drawGlyphBracket(c, 1346, 1347, 1349, false); break;
-    case 1353: drawGlyphBracket(c, 1351, 1352, 1354, true); break;
-    case 1370: drawGlyphBrace(c, 1371, 1372, 1373); break;
-    case 1386: drawGlyphBrace(c, 1387, 1388, 1389); break;
+    case 4095:
+        drawStacked(c, text);
+        break;
+    case 1348:
+        drawGlyphBracket(c, 1346, 1347, 1349, false);
+        break;
+    case 1353:
+        drawGlyphBracket(c, 1351, 1352, 1354, true);
+        break;
+    case 1370:
+        drawGlyphBrace(c, 1371, 1372, 1373);
+        break;
+    case 1386:
+        drawGlyphBrace(c, 1387, 1388, 1389);
+        break;
     case 959: {
         const QByteArray *bytes = m_context.pictures ? m_context.pictures->bytes(part.pictureKey()) : nullptr;
         QImage image;

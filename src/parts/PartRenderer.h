@@ -33,7 +33,10 @@ struct PartDrawContext {
 
 class PartRenderer {
 public:
-    explicit PartRenderer(const PartDrawContext &context) : m_context(context) {}
+    explicit PartRenderer(const PartDrawContext &context)
+        : m_context(context)
+    {
+    }
 
     // Every part with a bit of layerMask, in list order.
     void drawList(QPainter &painter, const PartList &parts, uint32_t layerMask) const;

@@ -45,10 +45,7 @@ int32_t InMemoryPartSettings::defaultAnchorMode(int32_t kind) const
 
 void InMemoryPartSettings::setDefaultAnchorMode(int32_t kind, int32_t mode) { m_modes[kind] = mode; }
 
-LogFont PartSettings::builtInNoteFont()
-{
-    return fontOf(QStringLiteral("Melonta"), 20, 400, 0x50, 1);
-}
+LogFont PartSettings::builtInNoteFont() { return fontOf(QStringLiteral("Melonta"), 20, 400, 0x50, 1); }
 
 LogFont PartSettings::builtInTextFont()
 {

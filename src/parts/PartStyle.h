@@ -7,8 +7,8 @@
 
 namespace melonta::PartStyle {
 
-constexpr uint32_t DottedLine = 0x02;       // selection frame shown
-constexpr uint32_t ResizeOutside = 0x10;    // handles outside the rect; means "selected"
+constexpr uint32_t DottedLine = 0x02; // selection frame shown
+constexpr uint32_t ResizeOutside = 0x10; // handles outside the rect; means "selected"
 constexpr uint32_t SelectedBits = DottedLine | ResizeOutside;
 
 constexpr uint32_t Locked = 0x100;

@@ -45,10 +45,7 @@ ScorePart ScorePart::create(int32_t kind)
     return part;
 }
 
-bool ScorePart::isPicture() const
-{
-    return kindCode() == 959;
-}
+bool ScorePart::isPicture() const { return kindCode() == 959; }
 
 void ScorePart::clearAnchors()
 {

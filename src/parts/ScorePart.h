@@ -21,14 +21,14 @@ class ArchiveWriter;
 
 // Version stamps at which the part record changed.
 namespace PartRecordVersion {
-constexpr int32_t AnchorMode = 20101007;   // anchorMode stored from here on
+constexpr int32_t AnchorMode = 20101007; // anchorMode stored from here on
 constexpr int32_t Current = kCurrentFileVersion;
 } // namespace PartRecordVersion
 
 class ScorePart {
 public:
     static constexpr int kFlatRecordSize = 2216;
-    static constexpr int kFlatTextUnits = 1024;      // 2048 bytes, NUL included
+    static constexpr int kFlatTextUnits = 1024; // 2048 bytes, NUL included
     static constexpr int kFlatTextMaxLength = 1023;
     static constexpr int kAnchorPoints = 8;
 
@@ -47,14 +47,14 @@ public:
     std::array<uint8_t, 16> reservedB{};
     LogFont font;
     int32_t kind = 0;
-    int32_t lineWidth = 0;       // half units: the pen is lineWidth * 0.5 wide
-    uint32_t lineColour = 0;     // 0x00BBGGRR
-    uint32_t textColour = 0;     // 0x00BBGGRR; the picture key for a picture part
+    int32_t lineWidth = 0; // half units: the pen is lineWidth * 0.5 wide
+    uint32_t lineColour = 0; // 0x00BBGGRR
+    uint32_t textColour = 0; // 0x00BBGGRR; the picture key for a picture part
     int32_t reservedWord = 0;
     std::array<int32_t, kAnchorPoints> anchorKeys{};
     std::array<Box, kAnchorPoints> anchorRects{};
     int32_t anchorMode = 0;
-    Box dragOffsets;             // edges minus those of the dragged part, device units
+    Box dragOffsets; // edges minus those of the dragged part, device units
 
     // The kind with only its significant low 16 bits.
     int32_t kindCode() const { return kind & 0xFFFF; }

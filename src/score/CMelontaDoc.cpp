@@ -12,8 +12,8 @@ namespace melonta {
 
 NewerVersionError::NewerVersionError(int32_t version)
     : ArchiveError("record of version " + std::to_string(version) + " is newer than "
-                   + std::to_string(DocumentVersion::Current)),
-      m_version(version)
+                   + std::to_string(DocumentVersion::Current))
+    , m_version(version)
 {
 }
 
@@ -31,10 +31,10 @@ struct CMelontaDoc::Header {
 };
 
 CMelontaDoc::CMelontaDoc(QObject *parent)
-    : QObject(parent),
-      m_text(std::make_unique<ScoreText>()),
-      m_parts(std::make_unique<PartList>()),
-      m_pictures(std::make_unique<PictureStore>())
+    : QObject(parent)
+    , m_text(std::make_unique<ScoreText>())
+    , m_parts(std::make_unique<PartList>())
+    , m_pictures(std::make_unique<PictureStore>())
 {
     m_undo = std::make_unique<UndoHistory>(*this);
     setPageGeometry(m_pageWidth, m_pageHeight, m_margins);
@@ -244,8 +244,7 @@ FileResult CMelontaDoc::loadRecord(const QByteArray &record, const QString &path
             readRecord(record, ArchiveOwner::Document);
         }
     } catch (const NewerVersionError &) {
-        return FileResult::failure(
-            QStringLiteral("此文档由更高版本的软件创建,请将软件升级后再执行操作~!"));
+        return FileResult::failure(QStringLiteral("此文档由更高版本的软件创建,请将软件升级后再执行操作~!"));
     } catch (const ArchiveError &e) {
         return FileResult::failure(ScoreFile::notAScoreFileMessage(
             path, QStringLiteral("文档记录不完整或已损坏：%1").arg(QString::fromStdString(e.what()))));

@@ -24,8 +24,8 @@ class UndoHistory;
 
 // Version stamps of the document record.
 namespace DocumentVersion {
-constexpr int32_t Stamped = 20090501;       // version, reserved entries and printer fields present
-constexpr int32_t PictureStore = 20120601;  // picture store after the parts
+constexpr int32_t Stamped = 20090501; // version, reserved entries and printer fields present
+constexpr int32_t PictureStore = 20120601; // picture store after the parts
 constexpr int32_t Current = kCurrentFileVersion; // newer files are refused
 } // namespace DocumentVersion
 
@@ -135,9 +135,9 @@ private:
     int32_t m_pageWidth = 840;
     int32_t m_pageHeight = 1188;
     Box m_margins{40, 50, 40, 50};
-    int16_t m_paperSize = 9;     // A4
-    int16_t m_orientation = 1;   // portrait
-    int16_t m_paperSource = 7;   // automatic selection
+    int16_t m_paperSize = 9; // A4
+    int16_t m_orientation = 1; // portrait
+    int16_t m_paperSource = 7; // automatic selection
     int32_t m_pageCount = 1;
     std::array<ReservedEntry, kReservedEntries> m_reserved;
     int32_t m_fileVersion = DocumentVersion::Current;

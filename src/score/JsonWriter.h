@@ -30,8 +30,7 @@ public:
     void value(bool v);
 
     // key + value in one call.
-    template <typename T>
-    void field(const char *name, const T &v)
+    template <typename T> void field(const char *name, const T &v)
     {
         key(name);
         value(v);

@@ -13,7 +13,7 @@ namespace {
 constexpr int N = Lzari::kRingSize;
 constexpr int F = Lzari::kLookAhead;
 constexpr int THRESHOLD = Lzari::kThreshold;
-constexpr int NIL = N;                        // "no node" in the match tree
+constexpr int NIL = N; // "no node" in the match tree
 constexpr int kSymbols = 256 - THRESHOLD + F; // 256 literals + lengths 3..60 = 314
 
 // The arithmetic coder works on 17-bit integers.
@@ -120,7 +120,8 @@ struct Model {
 
 class Encoder {
 public:
-    explicit Encoder(const QByteArray &input) : m_in(input)
+    explicit Encoder(const QByteArray &input)
+        : m_in(input)
     {
         m_out.reserve(input.size() / 2 + 16);
     }
@@ -397,7 +398,11 @@ private:
 
 class Decoder {
 public:
-    Decoder(const uint8_t *data, qsizetype size) : m_data(data), m_size(size) {}
+    Decoder(const uint8_t *data, qsizetype size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
 
     QByteArray run(uint32_t length)
     {
@@ -428,9 +433,8 @@ public:
                 const int from = (r - decodePosition() - 1) & (N - 1);
                 const int matchLength = c - 255 + THRESHOLD;
                 if (count + static_cast<uint64_t>(matchLength) > length)
-                    throw LzariError(LzariError::Kind::LengthMismatch,
-                                     "compressed data runs past the stated length of "
-                                         + std::to_string(length) + " bytes");
+                    throw LzariError(LzariError::Kind::LengthMismatch, "compressed data runs past the stated length of "
+                                                                           + std::to_string(length) + " bytes");
                 for (int k = 0; k < matchLength; ++k) {
                     const uint8_t b = ring[static_cast<size_t>((from + k) & (N - 1))];
                     dst[count++] = b;
@@ -439,14 +443,12 @@ public:
                 }
             }
             if (m_bitsPastEnd > kMaxBitsPastEnd)
-                throw LzariError(LzariError::Kind::Truncated,
-                                 "compressed data ends early: " + std::to_string(count) + " of "
-                                     + std::to_string(length) + " bytes decoded");
+                throw LzariError(LzariError::Kind::Truncated, "compressed data ends early: " + std::to_string(count)
+                                                                  + " of " + std::to_string(length) + " bytes decoded");
         }
         if (m_pos < m_size)
-            throw LzariError(LzariError::Kind::LengthMismatch,
-                             "compressed data continues after the stated length of "
-                                 + std::to_string(length) + " bytes");
+            throw LzariError(LzariError::Kind::LengthMismatch, "compressed data continues after the stated length of "
+                                                                   + std::to_string(length) + " bytes");
         out.truncate(static_cast<qsizetype>(count));
         return out;
     }
@@ -511,8 +513,10 @@ private:
         const uint32_t total = m_model.positionCum[0];
         const uint32_t x = static_cast<uint32_t>(((m_value - m_low + 1) * total - 1) / range);
         const int position = m_model.findPosition(x);
-        m_high = m_low + static_cast<uint32_t>(uint64_t(range) * m_model.positionCum[static_cast<size_t>(position)] / total);
-        m_low += static_cast<uint32_t>(uint64_t(range) * m_model.positionCum[static_cast<size_t>(position + 1)] / total);
+        m_high = m_low
+                 + static_cast<uint32_t>(uint64_t(range) * m_model.positionCum[static_cast<size_t>(position)] / total);
+        m_low
+            += static_cast<uint32_t>(uint64_t(range) * m_model.positionCum[static_cast<size_t>(position + 1)] / total);
         normalise();
         return position;
     }
@@ -556,9 +560,9 @@ QByteArray Lzari::decompress(const char *stream, qsizetype size, uint32_t length
     if (length == 0)
         return {};
     if (length > maximumDecodedLength(size))
-        throw LzariError(LzariError::Kind::TooLong,
-                         "stated length of " + std::to_string(length) + " bytes is more than "
-                             + std::to_string(size) + " bytes of compressed data can hold");
+        throw LzariError(LzariError::Kind::TooLong, "stated length of " + std::to_string(length)
+                                                        + " bytes is more than " + std::to_string(size)
+                                                        + " bytes of compressed data can hold");
     auto decoder = std::make_unique<Decoder>(reinterpret_cast<const uint8_t *>(stream), size);
     return decoder->run(length);
 }
@@ -576,8 +580,7 @@ QByteArray Lzari::unpack(const QByteArray &container)
 {
     if (container.size() < 4)
         throw LzariError(LzariError::Kind::Truncated,
-                         "data of " + std::to_string(container.size())
-                             + " bytes is too short for the length field");
+                         "data of " + std::to_string(container.size()) + " bytes is too short for the length field");
     const auto length = getLE<uint32_t>(reinterpret_cast<const uint8_t *>(container.constData()));
     return decompress(container.constData() + 4, container.size() - 4, length);
 }

@@ -15,11 +15,15 @@ namespace melonta {
 class LzariError : public std::runtime_error {
 public:
     enum class Kind {
-        Truncated,       // the stream ended before the stated length was produced
-        LengthMismatch,  // the stream does not produce exactly the stated length
-        TooLong,         // the stated length is more than the stream can hold
+        Truncated, // the stream ended before the stated length was produced
+        LengthMismatch, // the stream does not produce exactly the stated length
+        TooLong, // the stated length is more than the stream can hold
     };
-    LzariError(Kind kind, const std::string &what) : std::runtime_error(what), m_kind(kind) {}
+    LzariError(Kind kind, const std::string &what)
+        : std::runtime_error(what)
+        , m_kind(kind)
+    {
+    }
     Kind kind() const { return m_kind; }
 
 private:

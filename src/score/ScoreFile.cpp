@@ -25,12 +25,12 @@ FileResult ScoreFile::read(const QString &path, QByteArray *record)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return FileResult::failure(QStringLiteral("打开文档失败：无法读取“%1”（%2）。")
-                                       .arg(displayName(path), file.errorString()));
+        return FileResult::failure(
+            QStringLiteral("打开文档失败：无法读取“%1”（%2）。").arg(displayName(path), file.errorString()));
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return FileResult::failure(QStringLiteral("打开文档失败：无法读取“%1”（%2）。")
-                                       .arg(displayName(path), file.errorString()));
+        return FileResult::failure(
+            QStringLiteral("打开文档失败：无法读取“%1”（%2）。").arg(displayName(path), file.errorString()));
     return decode(contents, path, record);
 }
 
@@ -63,11 +63,11 @@ FileResult ScoreFile::write(const QString &path, const QByteArray &record)
     // Never fall back to writing over the target in place.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        return FileResult::failure(QStringLiteral("保存文档失败：无法写入“%1”（%2）。")
-                                       .arg(displayName(path), file.errorString()));
+        return FileResult::failure(
+            QStringLiteral("保存文档失败：无法写入“%1”（%2）。").arg(displayName(path), file.errorString()));
     if (file.write(contents) != contents.size() || !file.commit())
-        return FileResult::failure(QStringLiteral("保存文档失败：无法写入“%1”（%2）。")
-                                       .arg(displayName(path), file.errorString()));
+        return FileResult::failure(
+            QStringLiteral("保存文档失败：无法写入“%1”（%2）。").arg(displayName(path), file.errorString()));
     return FileResult::success();
 }
 

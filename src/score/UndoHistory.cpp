@@ -7,7 +7,8 @@
 namespace melonta {
 
 UndoHistory::UndoHistory(CMelontaDoc &document, int depth)
-    : m_document(document), m_slots(static_cast<size_t>(depth < 3 ? 3 : depth))
+    : m_document(document)
+    , m_slots(static_cast<size_t>(depth < 3 ? 3 : depth))
 {
 }
 
@@ -57,10 +58,7 @@ bool UndoHistory::restore(int slot)
     return true;
 }
 
-void UndoHistory::initialSnapshot()
-{
-    writeSlot(m_current);
-}
+void UndoHistory::initialSnapshot() { writeSlot(m_current); }
 
 void UndoHistory::recordStep()
 {

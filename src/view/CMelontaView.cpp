@@ -8,11 +8,11 @@
 #include "document/TextServices.h"
 #include "input/InputState.h"
 #include "input/KeyTranslation.h"
+#include "output/PageGeometry.h"
+#include "output/PagePainter.h"
 #include "parts/NoteAnchoring.h"
 #include "parts/PartList.h"
 #include "score/CMelontaDoc.h"
-#include "output/PageGeometry.h"
-#include "output/PagePainter.h"
 #include "score/UndoHistory.h"
 
 #include <QGuiApplication>
@@ -65,15 +65,9 @@ CMelontaView::CMelontaView(CMelontaDoc *document, QWidget *parent, InputState *i
 
 CMelontaView::~CMelontaView() = default;
 
-const ViewOptions &CMelontaView::options()
-{
-    return sharedOptions();
-}
+const ViewOptions &CMelontaView::options() { return sharedOptions(); }
 
-void CMelontaView::setOptions(const ViewOptions &options)
-{
-    sharedOptions() = options;
-}
+void CMelontaView::setOptions(const ViewOptions &options) { sharedOptions() = options; }
 
 // --- initial update ------------------------------------------------------------------
 
@@ -234,10 +228,7 @@ void CMelontaView::keyPressEvent(QKeyEvent *event)
         m_editor.typeKey(unit.unicode(), shift);
 }
 
-void CMelontaView::keyReleaseEvent(QKeyEvent *event)
-{
-    CZoomView::keyReleaseEvent(event);
-}
+void CMelontaView::keyReleaseEvent(QKeyEvent *event) { CZoomView::keyReleaseEvent(event); }
 
 void CMelontaView::inputMethodEvent(QInputMethodEvent *event)
 {
@@ -260,10 +251,7 @@ void CMelontaView::updateInputMethod()
 
 // --- mouse ------------------------------------------------------------------------------------
 
-QPointF CMelontaView::documentPoint(const QPoint &viewportPoint) const
-{
-    return toDocument(QPointF(viewportPoint));
-}
+QPointF CMelontaView::documentPoint(const QPoint &viewportPoint) const { return toDocument(QPointF(viewportPoint)); }
 
 void CMelontaView::mousePressEvent(QMouseEvent *event)
 {

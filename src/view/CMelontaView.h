@@ -125,7 +125,7 @@ private:
     bool m_handDragging = false;
     QPoint m_dragPoint;
     QRect m_caretRect;
-    bool m_caretShown = false;   // placed and not hidden
+    bool m_caretShown = false; // placed and not hidden
     bool m_caretVisible = false; // current blink phase
     QTimer m_caretTimer;
     TextRenderer m_textRenderer; // keeps the last font between paints

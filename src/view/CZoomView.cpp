@@ -34,10 +34,7 @@ void CZoomView::setZoom(float z)
     viewport()->update();
 }
 
-double CZoomView::scale() const
-{
-    return static_cast<double>(std::lround(m_zoom * 100.0f)) / 100.0;
-}
+double CZoomView::scale() const { return static_cast<double>(std::lround(m_zoom * 100.0f)) / 100.0; }
 
 void CZoomView::setDocumentSize(const QSize &size)
 {
@@ -85,10 +82,7 @@ QPoint CZoomView::toDevice(const QPointF &documentPoint) const
     return documentToDevice().map(documentPoint).toPoint();
 }
 
-int CZoomView::toDeviceLength(double units) const
-{
-    return static_cast<int>(std::lround(units * scale()));
-}
+int CZoomView::toDeviceLength(double units) const { return static_cast<int>(std::lround(units * scale())); }
 
 bool CZoomView::scrollIntoView(const QRect &r)
 {
@@ -207,9 +201,6 @@ void CZoomView::wheelEvent(QWheelEvent *event)
     QAbstractScrollArea::wheelEvent(event);
 }
 
-void CZoomView::scrollContentsBy(int, int)
-{
-    viewport()->update();
-}
+void CZoomView::scrollContentsBy(int, int) { viewport()->update(); }
 
 } // namespace melonta

@@ -19,7 +19,7 @@ public:
     static constexpr float kMinimumZoom = 0.2f;
     static constexpr float kMaximumZoom = 10.0f;
     static constexpr float kZoomStep = 0.1f;
-    static constexpr int kLineStep = 50;   // device pixels per scroll arrow step
+    static constexpr int kLineStep = 50; // device pixels per scroll arrow step
     static constexpr int kPageStepX = 640; // device pixels per scroll page step
     static constexpr int kPageStepY = 480;
     static constexpr int kPageOrigin = 20; // document units around the pages
@@ -68,11 +68,11 @@ protected:
     // clipped to clip (document units, already enlarged by one unit).
     virtual void drawDocument(QPainter &painter, const melonta::Box &clip) = 0;
     // Places (and shows) the caret after zooming.
-    virtual void placeCaret() {}
+    virtual void placeCaret() { }
     // Places it again after the window was resized.
     virtual void placeCaretAfterResize() { placeCaret(); }
     // Drawn over the copied buffer each paint (the blinking caret).
-    virtual void drawOverlay(QPainter &) {}
+    virtual void drawOverlay(QPainter &) { }
     bool isUpdated() const { return m_updated; }
     void setUpdated() { m_updated = true; }
 

@@ -10,7 +10,10 @@ namespace {
 
 class ScoreViewAccessible final : public QAccessibleWidget {
 public:
-    explicit ScoreViewAccessible(QWidget *view) : QAccessibleWidget(view, QAccessible::Document) {}
+    explicit ScoreViewAccessible(QWidget *view)
+        : QAccessibleWidget(view, QAccessible::Document)
+    {
+    }
 };
 
 QAccessibleInterface *scoreViewFactory(const QString &className, QObject *object)

@@ -11,9 +11,9 @@
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CMelontaApp.h"
-#include "controls/CommandIds.h"
 #include "app/ConfigDatabase.h"
 #include "app/ProgramServices.h"
+#include "controls/CommandIds.h"
 #include "document/GlyphTables.h"
 #include "document/ScoreText.h"
 #include "document/UserMessages.h"
@@ -67,8 +67,8 @@ public:
     std::unique_ptr<ProgramServices> services;
 };
 
-inline MainWindowEnvironment *MainWindowEnvironment::instance =
-    static_cast<MainWindowEnvironment *>(::testing::AddGlobalTestEnvironment(new MainWindowEnvironment));
+inline MainWindowEnvironment *MainWindowEnvironment::instance
+    = static_cast<MainWindowEnvironment *>(::testing::AddGlobalTestEnvironment(new MainWindowEnvironment));
 
 class MainWindowTest : public ::testing::Test {
 protected:

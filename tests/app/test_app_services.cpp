@@ -34,7 +34,7 @@ TEST(AppServices, glyphTablesComeFromTheDatabaseAndUnicodeIni)
     GlyphTables tables;
     loadGlyphTables(tables, ConfigDatabase(temp.path), ini);
     EXPECT_EQ(tables.noteDescriptor(0xE001), QStringLiteral("1/4 C4"));
-    EXPECT_EQ(tables.symbolCode(0, 11), 0xE102u);  // the later of two rows with key 112
+    EXPECT_EQ(tables.symbolCode(0, 11), 0xE102u); // the later of two rows with key 112
     EXPECT_EQ(tables.symbolCode(1, 0), 0x3BFu);
     EXPECT_EQ(tables.attachedCodes(), QList<uint32_t>({0xE001, 0xE002, 0xE003, 0, 0}));
     EXPECT_TRUE(tables.isAttached(0xE003));
@@ -60,9 +60,9 @@ TEST(AppServices, keyboardMapIsReadFromItsBlob)
     ConfigDatabase db(temp.path);
     QByteArray map(2540, '\0');
     auto *bytes = reinterpret_cast<uint8_t *>(map.data());
-    putLE<uint32_t>(bytes + 1 * 508 + ('a' - 32) * 4, 0xE061);  // eighth-note mode, key "a"
-    ASSERT_TRUE(db.writeBlob(QStringLiteral("Melonta"), QStringLiteral("\\keyboard\\key1.ipt"), map.constData(),
-                             map.size()));
+    putLE<uint32_t>(bytes + 1 * 508 + ('a' - 32) * 4, 0xE061); // eighth-note mode, key "a"
+    ASSERT_TRUE(
+        db.writeBlob(QStringLiteral("Melonta"), QStringLiteral("\\keyboard\\key1.ipt"), map.constData(), map.size()));
     KeyTranslationTable table;
     loadKeyboardMap(table, db);
     EXPECT_EQ(table.entry(1, 'a'), ((((1u << 8) + 'a') << 16) + 0xE061u));

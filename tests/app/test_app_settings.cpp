@@ -44,8 +44,8 @@ TEST(AppSettings, firstStartWritesAnchorModesAndSecondStartOnlyCounts)
             uint32_t kind;
             int mode;
         };
-        for (const Case c : {Case{0x00BE, 6}, Case{0x039F, 5}, Case{0x03B4, 4}, Case{0x0544, 3},
-                             Case{0x8F80, 7}, Case{0x8F85, 7}, Case{0x8F8B, 7}, Case{0x8F91, 6}})
+        for (const Case c : {Case{0x00BE, 6}, Case{0x039F, 5}, Case{0x03B4, 4}, Case{0x0544, 3}, Case{0x8F80, 7},
+                             Case{0x8F85, 7}, Case{0x8F8B, 7}, Case{0x8F91, 6}})
             EXPECT_EQ(settings.defaultAnchorMode(c.kind), c.mode) << std::hex << c.kind;
         EXPECT_EQ(db.readInt(kSection, QStringLiteral("BOX000003B4"), -1), 4);
         // Kinds without a row answer 6.
@@ -59,7 +59,7 @@ TEST(AppSettings, firstStartWritesAnchorModesAndSecondStartOnlyCounts)
         EXPECT_EQ(settings.userCount(), 2);
         EXPECT_EQ(db.readInt(kSection, QStringLiteral("UserCount"), -1), 2);
         EXPECT_EQ(boxRowCount(temp), 35);
-        EXPECT_EQ(settings.defaultAnchorMode(0x3B4), 9);  // not written again
+        EXPECT_EQ(settings.defaultAnchorMode(0x3B4), 9); // not written again
     }
 }
 
@@ -100,9 +100,9 @@ TEST(AppSettings, builtInFontsAreTwentyPointMelontaAndThirtyPointSongTi)
     const LogFont note = AppSettings::makeBuiltInNoteFont();
     const LogFont text = AppSettings::makeBuiltInTextFont();
     EXPECT_EQ(note.faceName(), QStringLiteral("Melonta"));
-    EXPECT_EQ(note.height, -27);  // 20 points at 96 dots per inch
+    EXPECT_EQ(note.height, -27); // 20 points at 96 dots per inch
     EXPECT_EQ(text.faceName(), QStringLiteral("宋体"));
-    EXPECT_EQ(text.height, -40);  // 30 points
+    EXPECT_EQ(text.height, -40); // 30 points
 }
 
 TEST(AppSettings, storedValuesAreLoadedAndSettersWriteThrough)
@@ -197,7 +197,7 @@ TEST(AppSettings, guideBlobHoldsFiftyFontPairs)
         settings.load();
         settings.setWizardTextFont(3, title);
         settings.setWizardTextFont(49, last);
-        settings.setWizardTextFont(50, title);  // outside the slots: ignored
+        settings.setWizardTextFont(50, title); // outside the slots: ignored
         ASSERT_TRUE(settings.saveWizardFonts());
     }
     const QByteArray blob = temp.blob(QStringLiteral("\\guide.cfg"));
@@ -222,7 +222,7 @@ TEST(AppSettings, shortFontRowsSetOnlyTheRecordsTheyHold)
     TempSettingsDatabase temp;
     ConfigDatabase db(temp.path);
     const LogFont title = sampleFont(-60, QStringLiteral("黑体"));
-    QByteArray guide(184 + 92 + 10, '\0');  // slot 0 whole, slot 1 note font only, then a fragment
+    QByteArray guide(184 + 92 + 10, '\0'); // slot 0 whole, slot 1 note font only, then a fragment
     auto *bytes = reinterpret_cast<uint8_t *>(guide.data());
     AppSettings::makeBuiltInNoteFont().writeTo(bytes);
     title.writeTo(bytes + 92);
@@ -282,7 +282,7 @@ TEST(AppSettings, withoutDatabaseFileRunsOnDefaultsAndReportsEachOperation)
 
     sink.messages.clear();
     settings.setShowGrid(1);
-    EXPECT_EQ(settings.showGrid(), 1);  // kept in memory all the same
+    EXPECT_EQ(settings.showGrid(), 1); // kept in memory all the same
     EXPECT_EQ(sink.messages, QStringList({ConfigDatabase::writeErrorMessage()}));
     EXPECT_TRUE(settings.fontList().isEmpty());
 }

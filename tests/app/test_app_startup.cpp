@@ -14,9 +14,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
 #include <future>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace melonta {
@@ -110,7 +110,7 @@ TEST_F(AppStartup, startUpFilesThatCannotBeReadLeaveTheEditorOpen)
     const struct {
         const char *name;
         QStringList files;
-        QString opened;  // empty: a new score
+        QString opened; // empty: a new score
         int messages;
     } cases[] = {
         {"unreadable file", {path("bad.mlo")}, {}, 1},
@@ -157,8 +157,7 @@ TEST_F(AppStartup, aLaterStartHandsItsFilesToTheRunningEditor)
     // A file that cannot be read is reported by the running editor, which goes on.
     std::future<bool> missing = std::async(std::launch::async, [this] {
         SingleInstanceGuard later;
-        return later.acquire() == SingleInstanceGuard::Result::AlreadyRunning
-            && later.handOver({path("missing.mlo")});
+        return later.acquire() == SingleInstanceGuard::Result::AlreadyRunning && later.handOver({path("missing.mlo")});
     });
     ASSERT_TRUE(waitUntil([&] { return !boxes.texts.isEmpty(); }));
     EXPECT_TRUE(missing.get());

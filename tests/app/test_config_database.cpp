@@ -25,11 +25,10 @@ TEST(CppSQLite3Exception, messageNamesTheResultCode)
         const char *expected;
     };
     const Case cases[] = {
-        {0, "SQLITE_OK[0]: detail"},        {1, "SQLITE_ERROR[1]: detail"},
-        {5, "SQLITE_BUSY[5]: detail"},      {14, "SQLITE_CANTOPEN[14]: detail"},
-        {26, "SQLITE_NOTADB[26]: detail"},  {100, "SQLITE_ROW[100]: detail"},
-        {101, "SQLITE_DONE[101]: detail"},  {1000, "CPPSQLITE_ERROR[1000]: detail"},
-        {50, "UNKNOWN_ERROR[50]: detail"},  {-1, "UNKNOWN_ERROR[-1]: detail"},
+        {0, "SQLITE_OK[0]: detail"},         {1, "SQLITE_ERROR[1]: detail"},          {5, "SQLITE_BUSY[5]: detail"},
+        {14, "SQLITE_CANTOPEN[14]: detail"}, {26, "SQLITE_NOTADB[26]: detail"},       {100, "SQLITE_ROW[100]: detail"},
+        {101, "SQLITE_DONE[101]: detail"},   {1000, "CPPSQLITE_ERROR[1000]: detail"}, {50, "UNKNOWN_ERROR[50]: detail"},
+        {-1, "UNKNOWN_ERROR[-1]: detail"},
     };
     for (const Case &c : cases) {
         const CppSQLite3Exception error(c.code, QStringLiteral("detail"));
@@ -57,7 +56,7 @@ TEST(CppSQLite3, wrapperErrorsCarryCode1000)
     CppSQLite3Query query = db.runQuery(QStringLiteral("select 7, null"));
     ASSERT_FALSE(query.atEnd());
     EXPECT_EQ(query.intColumn(0, -1), 7);
-    EXPECT_EQ(query.intColumn(1, -1), -1);  // NULL gives the default
+    EXPECT_EQ(query.intColumn(1, -1), -1); // NULL gives the default
     EXPECT_EQ(query.textColumn(1, QStringLiteral("none")), QStringLiteral("none"));
     try {
         query.intColumn(2);
@@ -239,7 +238,7 @@ TEST(ConfigDatabase, rowReadersFillTheirMaps)
     QHash<QString, QString> symbols;
     EXPECT_TRUE(db.readSymbolRows(symbols));
     EXPECT_EQ(symbols.size(), 2);
-    EXPECT_EQ(symbols.value(QStringLiteral("112")), QStringLiteral("E002"));  // the later row wins
+    EXPECT_EQ(symbols.value(QStringLiteral("112")), QStringLiteral("E002")); // the later row wins
     EXPECT_EQ(symbols.value(QStringLiteral("34")), QStringLiteral("E034"));
 
     QHash<QString, QString> descriptors;
@@ -328,7 +327,7 @@ TEST(ConfigDatabase, corruptFileIsAReadError)
     EXPECT_EQ(sink.messages, QStringList({ConfigDatabase::readErrorMessage()}));
     QFile check(path);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
-    EXPECT_EQ(check.readAll(), QByteArray(4096, 'x'));  // left as it was
+    EXPECT_EQ(check.readAll(), QByteArray(4096, 'x')); // left as it was
 }
 
 } // namespace

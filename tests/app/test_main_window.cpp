@@ -42,9 +42,10 @@ TEST_F(MainWindowTest, menuBarSwitchesBetweenNoScoreAndScoreMenus)
 
     frame->newScore();
     EXPECT_TRUE(frame->showsScoreMenus());
-    EXPECT_EQ(withoutMnemonics(frame->menuTitles()),
-              (QStringList{QStringLiteral("文件"), QStringLiteral("编辑"), QStringLiteral("格式"), QStringLiteral("工具"),
-                           QStringLiteral("查看"), QStringLiteral("窗口"), QStringLiteral("帮助")}));
+    EXPECT_EQ(
+        withoutMnemonics(frame->menuTitles()),
+        (QStringList{QStringLiteral("文件"), QStringLiteral("编辑"), QStringLiteral("格式"), QStringLiteral("工具"),
+                     QStringLiteral("查看"), QStringLiteral("窗口"), QStringLiteral("帮助")}));
     EXPECT_EQ(frame->action(cmd::ViewToolbar)->text(), QStringLiteral("常用工具栏(&T)"));
 
     run(cmd::FileClose);
@@ -76,8 +77,12 @@ TEST_F(MainWindowTest, commandsCarryTheirTextsAndAccelerators)
         {cmd::ModeQuarter, u"四分音符输入", {QKeySequence(Qt::Key_F5)}},
         {cmd::ModeSmart, u"智能输入模式", {QKeySequence(Qt::Key_F10)}},
         {cmd::CodeInput, u"编码输入", {QKeySequence(Qt::Key_F11)}},
-        {cmd::ZoomIn, u"放大显示", {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))}},
-        {cmd::ZoomRestore, u"还原显示", {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))}},
+        {cmd::ZoomIn,
+         u"放大显示",
+         {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))}},
+        {cmd::ZoomRestore,
+         u"还原显示",
+         {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))}},
         {cmd::PartAlignLeft, u"左对齐", {QKeySequence(Qt::CTRL | Qt::Key_Left)}},
         {cmd::ViewFormatBar, u"字体工具栏(&F)", {}},
         {cmd::ViewSymbolBar, u"符号工具栏(&S)", {}},
@@ -118,13 +123,12 @@ TEST_F(MainWindowTest, statusBarHasSixPanesWithModeAndCaretTexts)
 
     frame->newScore();
     QTest::keyClicks(view(), QStringLiteral("12"));
-    EXPECT_EQ(frame->statusPaneText(CMainFrame::PaneCaret),
-              CMelontaView::formatCaretStatus(1, 3, 13, 1, 1));
+    EXPECT_EQ(frame->statusPaneText(CMainFrame::PaneCaret), CMelontaView::formatCaretStatus(1, 3, 13, 1, 1));
     QTest::keyClick(view(), Qt::Key_Left);
     const uint16_t second = text().cell(1).glyph();
-    EXPECT_EQ(frame->statusPaneText(CMainFrame::PaneCaret),
-              CMelontaView::formatCaretStatus(1, 2, second, 1, 1));
-    EXPECT_TRUE(frame->statusPaneText(CMainFrame::PaneCaret).contains(QStringLiteral("码:%1").arg(second, 4, 16, QLatin1Char('0')).toUpper()));
+    EXPECT_EQ(frame->statusPaneText(CMainFrame::PaneCaret), CMelontaView::formatCaretStatus(1, 2, second, 1, 1));
+    EXPECT_TRUE(frame->statusPaneText(CMainFrame::PaneCaret)
+                    .contains(QStringLiteral("码:%1").arg(second, 4, 16, QLatin1Char('0')).toUpper()));
 
     run(cmd::ModeText);
     EXPECT_EQ(frame->statusPaneText(CMainFrame::PaneMode), QStringLiteral("普通字符输入模式"));
@@ -169,7 +173,7 @@ TEST_F(MainWindowTest, typedNotesSurviveEditingSavingAndReopening)
     EXPECT_EQ(glyphs(), (std::vector<uint16_t>{one, space, two, space}));
 
     nextDialogAnswer = path(QStringLiteral("song"));
-    run(cmd::FileSave);  // new score: asks for a name, adds the extension
+    run(cmd::FileSave); // new score: asks for a name, adds the extension
     ASSERT_EQ(dialogCalls.size(), 1);
     EXPECT_EQ(child()->filePath(), path(QStringLiteral("song.mlo")));
     EXPECT_FALSE(child()->isModified());
@@ -345,7 +349,7 @@ TEST_F(MainWindowTest, hidingAndShowingTheFormatBarKeepsItsBoxes)
 
     // Normal text input shows the text pair in place of the note pair.
     run(cmd::ModeText);
-    QCoreApplication::processEvents();  // the bar lays its widgets out lazily
+    QCoreApplication::processEvents(); // the bar lays its widgets out lazily
     EXPECT_TRUE(frame->formatBox(cmd::TextSizeBox)->isVisible());
     EXPECT_FALSE(noteSize->isVisible());
     run(cmd::ModeQuarter);
@@ -358,7 +362,7 @@ TEST_F(MainWindowTest, formatToolsChangeTheSelectionAndTheTypingFormat)
     run(cmd::ModeQuarter);
     frame->newScore();
     QTest::keyClicks(view(), QStringLiteral("123"));
-    text().setCaretAndAnchor(0, 2);  // the first two notes
+    text().setCaretAndAnchor(0, 2); // the first two notes
 
     QComboBox *size = frame->formatBox(cmd::NoteSizeBox);
     size->setCurrentIndex(size->findText(QStringLiteral("36点")));
@@ -400,7 +404,7 @@ TEST_F(MainWindowTest, checkableCommandsActOnceWhetherClickedToggledOrChosen)
 {
     frame->newScore();
     run(cmd::ModeQuarter);
-    const int modeIds[] = {cmd::ModeText, cmd::ModeQuarter, cmd::ModeEighth, cmd::ModeSixteenth,
+    const int modeIds[] = {cmd::ModeText,         cmd::ModeQuarter,     cmd::ModeEighth, cmd::ModeSixteenth,
                            cmd::ModeThirtySecond, cmd::ModeSixtyFourth, cmd::ModeSmart};
     auto checkedModes = [&] {
         QList<int> ids;
@@ -409,9 +413,8 @@ TEST_F(MainWindowTest, checkableCommandsActOnceWhetherClickedToggledOrChosen)
                 ids << id;
         return ids;
     };
-    auto button = [&](int id) {
-        return qobject_cast<QToolButton *>(frame->mainToolBar()->widgetForAction(frame->action(id)));
-    };
+    auto button
+        = [&](int id) { return qobject_cast<QToolButton *>(frame->mainToolBar()->widgetForAction(frame->action(id))); };
     auto accessibleToggle = [&](int id) {
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button(id));
         ASSERT_NE(accessible, nullptr);
@@ -489,7 +492,7 @@ TEST_F(MainWindowTest, draggingTheLeftMarginMarkerMovesTheMargin)
     ASSERT_GT(marker, 0);
     const double scale = view()->scale();
     const QPoint from(static_cast<int>(std::lround(marker)), MarginRuler::kThickness / 2);
-    const QPoint to = from + QPoint(static_cast<int>(std::lround(20 * scale)), 0);  // 20 units = 5 mm
+    const QPoint to = from + QPoint(static_cast<int>(std::lround(20 * scale)), 0); // 20 units = 5 mm
     QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(ruler, to);
     QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, to);

@@ -28,7 +28,8 @@ TEST(MessageBoxSinkTest, repeatsBeforeTheEventLoopRunsAreShownOnce)
         sink.showMessage(QStringLiteral("读取配置文件出错～！"));
         sink.showMessage(QStringLiteral("写入配置文件出错～！"));
     }
-    EXPECT_EQ(sink.shown, (QStringList{QStringLiteral("读取配置文件出错～！"), QStringLiteral("写入配置文件出错～！")}));
+    EXPECT_EQ(sink.shown,
+              (QStringList{QStringLiteral("读取配置文件出错～！"), QStringLiteral("写入配置文件出错～！")}));
 
     QCoreApplication::processEvents();
     sink.showMessage(QStringLiteral("读取配置文件出错～！"));

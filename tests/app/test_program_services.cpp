@@ -29,7 +29,10 @@ int64_t configRows()
     return rows;
 }
 
-int storedStarts() { return ConfigDatabase::instance().readInt(AppSettings::section(), QStringLiteral("UserCount"), 0); }
+int storedStarts()
+{
+    return ConfigDatabase::instance().readInt(AppSettings::section(), QStringLiteral("UserCount"), 0);
+}
 
 // Eighth notes "12 34" in a distributed paragraph, typed through the stored
 // keyboard map the way the editor types them.

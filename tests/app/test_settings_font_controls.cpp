@@ -63,7 +63,7 @@ TEST(FontControls, savedListBoxIsTheNextStartsFontList)
         AppSettings settings(db);
         QListWidget list;
         settings.fillFontControl(&list);
-        delete list.takeItem(1);  // "B" removed in the settings page
+        delete list.takeItem(1); // "B" removed in the settings page
         list.addItem(QStringLiteral("D"));
         ASSERT_TRUE(settings.saveFontList(&list));
         EXPECT_EQ(settings.fontList(), QStringList({QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));

@@ -13,8 +13,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <future>
+#include <gtest/gtest.h>
 
 namespace melonta {
 namespace {
@@ -62,7 +62,8 @@ TEST(SingleInstanceGuardTest, messagesNameTheProgram)
 
 // The first editor: holds the lock and listens beside it.
 struct RunningEditor {
-    explicit RunningEditor(const QString &dir) : guard(dir)
+    explicit RunningEditor(const QString &dir)
+        : guard(dir)
     {
         EXPECT_EQ(guard.acquire(), SingleInstanceGuard::Result::Acquired);
         EXPECT_TRUE(guard.listen());
@@ -95,16 +96,16 @@ TEST(SingleInstanceHandOverTest, filesReachTheRunningEditorAsAbsolutePaths)
     EXPECT_TRUE(answered.get());
     ASSERT_EQ(received.size(), 1);
     const QStringList paths = received.at(0).at(0).toStringList();
-    EXPECT_EQ(paths, (QStringList{QDir::current().absoluteFilePath(QStringLiteral("songs/小星星.mlo")),
-                                  QStringLiteral("/scores/with space.mlo"),
-                                  QStringLiteral("/scores/line\nbreak.mlo")}));
+    EXPECT_EQ(paths,
+              (QStringList{QDir::current().absoluteFilePath(QStringLiteral("songs/小星星.mlo")),
+                           QStringLiteral("/scores/with space.mlo"), QStringLiteral("/scores/line\nbreak.mlo")}));
 }
 
 TEST(SingleInstanceHandOverTest, withoutAListenerTheHandOverFails)
 {
     QTemporaryDir dir;
     SingleInstanceGuard first(dir.path());
-    ASSERT_EQ(first.acquire(), SingleInstanceGuard::Result::Acquired);  // holds the lock, does not listen
+    ASSERT_EQ(first.acquire(), SingleInstanceGuard::Result::Acquired); // holds the lock, does not listen
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(handOverInBackground(dir.path(), {QStringLiteral("/a.mlo")}, 600).get());
@@ -124,7 +125,7 @@ TEST(SingleInstanceHandOverTest, socketIsTheUsersOwnAndALeftOverOneIsReplaced)
     ASSERT_EQ(guard.acquire(), SingleInstanceGuard::Result::Acquired);
     ASSERT_TRUE(guard.listen());
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+                                      | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(QFileInfo(guard.serverName()).permissions() & others, QFile::Permissions());
 }
 

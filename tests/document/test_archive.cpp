@@ -29,13 +29,18 @@ TEST(Archive, unmarkedStringIsGbk)
 TEST(Archive, truncatedInputThrowsInsteadOfReadingPastTheEnd)
 {
     const QByteArray cases[] = {
-        QByteArray("\x01\x02\x03", 3),             // int32 with 3 bytes
+        QByteArray("\x01\x02\x03", 3), // int32 with 3 bytes
         QByteArray("\xFF\xFE\xFF\x05\x41\x00", 6), // string claims 5 units, has 1
         QByteArray("\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 10), // 2 GiB claim
     };
     for (const QByteArray &data : cases) {
         ArchiveReader reader(data, ArchiveOwner::Document);
-        EXPECT_THROW({ reader.readInt32(); reader.readString(); }, ArchiveError);
+        EXPECT_THROW(
+            {
+                reader.readInt32();
+                reader.readString();
+            },
+            ArchiveError);
     }
 }
 

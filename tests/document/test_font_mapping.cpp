@@ -24,8 +24,8 @@ class FontMappingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const int id =
-            QFontDatabase::addApplicationFont(QStringLiteral(MELONTA_TEST_DATA_DIR "/render-font/render-test.ttf"));
+        static const int id
+            = QFontDatabase::addApplicationFont(QStringLiteral(MELONTA_TEST_DATA_DIR "/render-font/render-test.ttf"));
         ASSERT_GE(id, 0);
     }
 };

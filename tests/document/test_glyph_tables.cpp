@@ -69,9 +69,11 @@ TEST(AttachedCodes, parsingFollowsTheConversionRules)
         {"12g4,0x", {0x12, 0}},
         {"0xg", {0}},
         {",", {0}},
-        {"E001,\n", {0xE001, 0}},  // a last piece of white space is not empty
+        {"E001,\n", {0xE001, 0}}, // a last piece of white space is not empty
         {"123456789", {0xFFFFFFFFu}},
-        {"\xEF\xBB\xBF" "E005", {0xE005}},
+        {"\xEF\xBB\xBF"
+         "E005",
+         {0xE005}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseAttachedCodes(QString::fromUtf8(c.content)), c.codes) << c.content;
@@ -80,8 +82,7 @@ TEST(AttachedCodes, parsingFollowsTheConversionRules)
 TEST(AttachedCodes, missingFileGivesTheSetOfZero)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(readAttachedCodesFile(QDir(dir.path()).filePath(QStringLiteral("unicode.ini"))),
-              QList<uint32_t>({0}));
+    EXPECT_EQ(readAttachedCodesFile(QDir(dir.path()).filePath(QStringLiteral("unicode.ini"))), QList<uint32_t>({0}));
 
     const QString path = QDir(dir.path()).filePath(QStringLiteral("unicode.ini"));
     QFile file(path);

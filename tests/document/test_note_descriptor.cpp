@@ -31,25 +31,21 @@ NoteDescriptor carriedState()
 TEST(NoteDescriptorTest, symbolsSetOnlyTheFieldsTheyUse)
 {
     const Expect cases[] = {
-        {u"102", u'1', 0, 24, 2, 1, 61},    // degree, octave 0, sixteenth
-        {u"7A0", u'7', 1, 96, 0, 1, 84},    // octave +1, quarter
-        {u"1c1", u'1', -3, 48, 1, 1, 25},   // lowest key
-        {u"7C4", u'7', 3, 6, 4, 1, 108},    // highest key
-        {u"5?e", u'5', 2, 32, 5, 1, 92},    // unknown octave code keeps octave 2
-        {u"0b1", u'0', -2, 48, 1, 1, 0},    // rest: key 0
-        {u"3aA", u'3', -1, 192, 3, 1, 53},  // long value: index unchanged
-        {u"-0F", u'-', 2, 0, 3, 1, 99},     // dash: no octave, no key rule
-        {u"x06", u'x', 2, 19, 3, 1, 99},
-        {u".02", u'.', 2, 24, 1, 1, 99},    // dot lowers the index
-        {u".00", u'.', 2, 96, 0, 1, 99},    // ... but not below 0
-        {u"_C2", u'_', 2, 0, 2, 1, 99},     // underline: duration 0
-        {u"J01", u'J', 2, 0, 1, 1, 99},
-        {u"b03", u'b', 2, 0, 3, -1, 99},    // flat
-        {u"B0g", u'B', 2, 0, 3, -1, 99},
-        {u"#0d", u'#', 2, 0, 4, 1, 99},     // sharp
-        {u"*C1", u'*', 2, 777, 3, 1, 99},   // other symbols touch nothing else
-        {u"<01", u'<', 2, 777, 3, 1, 99},
-        {u"10?", u'1', 0, 777, 3, 1, 61},   // unknown duration code keeps both
+        {u"102", u'1', 0, 24, 2, 1, 61}, // degree, octave 0, sixteenth
+        {u"7A0", u'7', 1, 96, 0, 1, 84}, // octave +1, quarter
+        {u"1c1", u'1', -3, 48, 1, 1, 25}, // lowest key
+        {u"7C4", u'7', 3, 6, 4, 1, 108}, // highest key
+        {u"5?e", u'5', 2, 32, 5, 1, 92}, // unknown octave code keeps octave 2
+        {u"0b1", u'0', -2, 48, 1, 1, 0}, // rest: key 0
+        {u"3aA", u'3', -1, 192, 3, 1, 53}, // long value: index unchanged
+        {u"-0F", u'-', 2, 0, 3, 1, 99}, // dash: no octave, no key rule
+        {u"x06", u'x', 2, 19, 3, 1, 99},   {u".02", u'.', 2, 24, 1, 1, 99}, // dot lowers the index
+        {u".00", u'.', 2, 96, 0, 1, 99}, // ... but not below 0
+        {u"_C2", u'_', 2, 0, 2, 1, 99}, // underline: duration 0
+        {u"J01", u'J', 2, 0, 1, 1, 99},    {u"b03", u'b', 2, 0, 3, -1, 99}, // flat
+        {u"B0g", u'B', 2, 0, 3, -1, 99},   {u"#0d", u'#', 2, 0, 4, 1, 99}, // sharp
+        {u"*C1", u'*', 2, 777, 3, 1, 99}, // other symbols touch nothing else
+        {u"<01", u'<', 2, 777, 3, 1, 99},  {u"10?", u'1', 0, 777, 3, 1, 61}, // unknown duration code keeps both
     };
     for (const Expect &e : cases) {
         const QString text = QString::fromUtf16(e.text);

@@ -168,7 +168,7 @@ TEST_F(ScoreTextTest, plainTextMakesDefaultTextCellsAndJoinsAttachedCharacters)
     const ScoreCell &a = text.cell(0);
     EXPECT_EQ(a.font, services.settings.textFont);
     EXPECT_EQ(a.colour, 0u);
-    EXPECT_EQ(a.channel, 0);           // default cell, not a copy of the caret cell
+    EXPECT_EQ(a.channel, 0); // default cell, not a copy of the caret cell
     EXPECT_EQ(a.width, 10);
     EXPECT_EQ(text.cell(1).displayText, QStringLiteral("b") + QChar(0x0301));
     EXPECT_NE(a.key, text.cell(1).key);
@@ -302,11 +302,11 @@ TEST_F(ScoreTextTest, hitTestPlacesTheCaretByHalfCells)
         int expected;
     };
     const Case cases[] = {
-        {49, 50, 2, 0},   // left half of "1"
-        {50, 50, 0, 1},   // right half of "1"
-        {95, 50, 0, 2},   // right half of the line end: stays before it
-        {300, 50, 2, 0},  // right of the row: before the row's first cell
-        {50, 500, 1, 1},  // beside every row: unchanged
+        {49, 50, 2, 0}, // left half of "1"
+        {50, 50, 0, 1}, // right half of "1"
+        {95, 50, 0, 2}, // right half of the line end: stays before it
+        {300, 50, 2, 0}, // right of the row: before the row's first cell
+        {50, 500, 1, 1}, // beside every row: unchanged
     };
     for (const Case &c : cases) {
         text.setCaretAndAnchor(c.start, c.start);
@@ -373,9 +373,8 @@ TEST_F(ScoreTextTest, applyFormatChangesTheSelectedCellsByFlag)
     LogFont argument = textFont(QStringLiteral("黑体"), -50);
     argument.weight = 700;
     argument.italic = 1;
-    EXPECT_TRUE(text.applyFormatToSelection(argument, 0x00ABCDEF,
-                                            FormatFlag::Height | FormatFlag::Colour | FormatFlag::Weight |
-                                                FormatFlag::Italic));
+    EXPECT_TRUE(text.applyFormatToSelection(
+        argument, 0x00ABCDEF, FormatFlag::Height | FormatFlag::Colour | FormatFlag::Weight | FormatFlag::Italic));
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(text.cell(i).font.height, -50);
         EXPECT_EQ(text.cell(i).font.weight, 700);
@@ -405,9 +404,9 @@ TEST_F(ScoreTextTest, inputModeFlagRemapsNotesAndSetsTextUnderlines)
     services.maps.set(2, 0x31, codeWordFor(2, 0x31, 0x8D31));
     const LogFont text1 = textFont();
     text.typeCode(codeWordFor(0, 0x31, 0x8B01), nullptr, 0);
-    text.typeCode(0x8E01, nullptr, 0);                       // attached: dropped by the re-map
+    text.typeCode(0x8E01, nullptr, 0); // attached: dropped by the re-map
     text.typeCode(codeWordFor(0, 0x32, 0x8B02), nullptr, 0); // no entry in map 2: kept
-    text.typeCode(0x33, nullptr, 0);                         // typed plainly, key 0: kept
+    text.typeCode(0x33, nullptr, 0); // typed plainly, key 0: kept
     text.typeCode(0x41, &text1, 0);
     text.setCaretAndAnchor(0, 4);
 

@@ -44,8 +44,8 @@ protected:
             for (int key = 33; key < 127; ++key)
                 services.maps.set(mode, key, codeWordFor(mode, key, glyphFor(mode, key)));
             for (const char key : std::string("01234567-."))
-                services.glyphs.descriptors[glyphFor(mode, key)] =
-                    QString(QLatin1Char(key)) + QLatin1Char('0') + QString::number(key == '.' ? mode + 1 : mode);
+                services.glyphs.descriptors[glyphFor(mode, key)]
+                    = QString(QLatin1Char(key)) + QLatin1Char('0') + QString::number(key == '.' ? mode + 1 : mode);
         }
     }
 
@@ -202,12 +202,12 @@ TEST_F(SmartRegroupingTest, onlyNotesRestsDashesAndDotsJoinAGroup)
         std::vector<int> modes;
     };
     const Case cases[] = {
-        {"35/", {1, 1, 0}},        // the bar line ends the group as a space would
-        {"35[", {1, 1, 0}},        // so does a repeat sign
-        {"35/1", {1, 1, 0, 0}},    // the note after the bar line is a group of its own
-        {"3#5", {0, 0, 0}},        // an accidental is no note of the group
-        {"5-0", {1, 2, 2}},        // dashes and rests are notes of the group
-        {"xx", {1, 1}},            // percussion beats count as notes
+        {"35/", {1, 1, 0}}, // the bar line ends the group as a space would
+        {"35[", {1, 1, 0}}, // so does a repeat sign
+        {"35/1", {1, 1, 0, 0}}, // the note after the bar line is a group of its own
+        {"3#5", {0, 0, 0}}, // an accidental is no note of the group
+        {"5-0", {1, 2, 2}}, // dashes and rests are notes of the group
+        {"xx", {1, 1}}, // percussion beats count as notes
     };
     for (const Case &c : cases) {
         ScoreText::resetRegroupCounters();

@@ -116,10 +116,11 @@ protected:
 
 TEST_F(ConnectorTest, neighbouringNotesJoinWithTheShorterValuesConnector)
 {
-    fillText(text, {code(Sixteenth), code(Eighth), code(Rest), code(Eighth), code(Sixteenth),
-                    code(Sixteenth), code(Dot), distributedEnd()});
-    const QString expected[] = {QString(QChar(0x8F11)), QString(), QString(), QString(QChar(0x8F11)),
-                                QString(QChar(0x8F12)), QString(QChar(0x8F11)), QString(), QString()};
+    fillText(text, {code(Sixteenth), code(Eighth), code(Rest), code(Eighth), code(Sixteenth), code(Sixteenth),
+                    code(Dot), distributedEnd()});
+    const QString expected[]
+        = {QString(QChar(0x8F11)), QString(), QString(), QString(QChar(0x8F11)), QString(QChar(0x8F12)),
+           QString(QChar(0x8F11)), QString(), QString()};
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(text.cell(i).connectorText, expected[i]);
@@ -378,11 +379,11 @@ TEST_F(TextLayoutTest, measuringSetsSizeFromTheDisplayText)
         QString displayAfter;
     };
     const Case cases[] = {
-        {u'a', QString(), nullptr, 13, 32, QStringLiteral("a")},        // empty display text: the glyph
+        {u'a', QString(), nullptr, 13, 32, QStringLiteral("a")}, // empty display text: the glyph
         {u'a', QStringLiteral("aa"), nullptr, 26, 32, QStringLiteral("aa")}, // attached glyph measured too
-        {u'b', QString(), nullptr, 10, 32, QStringLiteral("b")},        // zero width: average char width
+        {u'b', QString(), nullptr, 10, 32, QStringLiteral("b")}, // zero width: average char width
         {25, QStringLiteral(" "), nullptr, 1, 32, QStringLiteral(" ")}, // narrow separator
-        {u'x', QString(), &textFont, 10, 20, QStringLiteral("x")},      // font replaced first
+        {u'x', QString(), &textFont, 10, 20, QStringLiteral("x")}, // font replaced first
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);

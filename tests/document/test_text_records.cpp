@@ -81,13 +81,12 @@ TEST_F(TextRecordsTest, cellFieldsAppearAtTheirVersionBoundaries)
     note.legacy[0] = 99;
     note.legacy[99] = -1;
 
-    const int32_t versions[] = {20080101, 20090430, 20090501, 20101000, 20101001, 20101006, 20101007,
-                                20101015, 20101016, 20110930, 20111001, 20120601, 20120801, 20120802,
-                                20121231, 20130101, 20160531, 20160601};
+    const int32_t versions[]
+        = {20080101, 20090430, 20090501, 20101000, 20101001, 20101006, 20101007, 20101015, 20101016,
+           20110930, 20111001, 20120601, 20120801, 20120802, 20121231, 20130101, 20160531, 20160601};
     for (int32_t v : versions) {
         ScoreText text;
-        readInto(text, writeStoredRecord(v, ArchiveOwner::NoDocument, {note, lineEnd()}), v,
-                 ArchiveOwner::NoDocument);
+        readInto(text, writeStoredRecord(v, ArchiveOwner::NoDocument, {note, lineEnd()}), v, ArchiveOwner::NoDocument);
         ASSERT_EQ(text.cellCount(), 2) << v;
         const ScoreCell &c = text.cell(0);
         const ScoreCell fresh = ScoreCell::makeDefault();
@@ -172,8 +171,8 @@ TEST_F(TextRecordsTest, shortenedCellsReuseTheLastFullFont)
     end.fontMark = 0;
 
     ScoreText text;
-    readInto(text, writeStoredRecord(kCurrent, ArchiveOwner::NoDocument, {first, a, reuseA, b, reuseB, end}),
-             kCurrent, ArchiveOwner::NoDocument);
+    readInto(text, writeStoredRecord(kCurrent, ArchiveOwner::NoDocument, {first, a, reuseA, b, reuseB, end}), kCurrent,
+             ArchiveOwner::NoDocument);
     ASSERT_EQ(text.cellCount(), 6);
     EXPECT_EQ(text.cell(0).font, LogFont::notationDefault());
     EXPECT_EQ(text.cell(1).font, a.font);
@@ -352,8 +351,7 @@ TEST_F(TextRecordsTest, recordWithoutFinalLineEndGetsOne)
     StoredCell note;
     for (const std::vector<StoredCell> &cells : {std::vector<StoredCell>{}, std::vector<StoredCell>{note}}) {
         ScoreText text;
-        readInto(text, writeStoredRecord(kCurrent, ArchiveOwner::Document, cells), kCurrent,
-                 ArchiveOwner::Document);
+        readInto(text, writeStoredRecord(kCurrent, ArchiveOwner::Document, cells), kCurrent, ArchiveOwner::Document);
         ASSERT_EQ(text.cellCount(), static_cast<int>(cells.size()) + 1);
         EXPECT_TRUE(text.cell(text.cellCount() - 1).isLineEnd());
         EXPECT_EQ(text.caret(), 0);
@@ -401,8 +399,8 @@ TEST_F(TextRecordsTest, flatRecordPutsFieldsAtTheirOffsets)
     std::vector<uint8_t> buffer(FlatCellRecord::kSize, 0xCC);
     FlatCellRecord::write(richCell(), buffer.data());
     auto u32 = [&](int offset) {
-        return static_cast<uint32_t>(buffer[offset] | buffer[offset + 1] << 8 | buffer[offset + 2] << 16 |
-                                     buffer[offset + 3] << 24);
+        return static_cast<uint32_t>(buffer[offset] | buffer[offset + 1] << 8 | buffer[offset + 2] << 16
+                                     | buffer[offset + 3] << 24);
     };
     EXPECT_EQ(u32(4), 0x00A0B0C0u);
     EXPECT_EQ(u32(24), 11u);

@@ -21,8 +21,8 @@ constexpr QRgb White = 0xFFFFFFFF;
 
 bool renderFontLoaded()
 {
-    static const int id =
-        QFontDatabase::addApplicationFont(QStringLiteral(MELONTA_TEST_DATA_DIR "/render-font/render-test.ttf"));
+    static const int id
+        = QFontDatabase::addApplicationFont(QStringLiteral(MELONTA_TEST_DATA_DIR "/render-font/render-test.ttf"));
     return id >= 0;
 }
 
@@ -82,8 +82,8 @@ TEST_F(TextRendererTest, testFontIsTheNotationFamily)
 TEST_F(TextRendererTest, glyphIsBottomAlignedInItsGlyphBox)
 {
     draw(blockCell(Box{10, 10, 30, 50}));
-    EXPECT_EQ(paintedRows(15, 0, 60), (std::vector<int>{30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
-                                                         45, 46, 47, 48, 49}));
+    EXPECT_EQ(paintedRows(15, 0, 60),
+              (std::vector<int>{30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49}));
     EXPECT_EQ(at(15, 40), qRgb(255, 0, 0));
     EXPECT_EQ(at(9, 40), White);
     EXPECT_EQ(at(10, 40), qRgb(255, 0, 0));
@@ -196,7 +196,7 @@ TEST_F(TextRendererTest, selectedCellIsInvertedOnScreenOnly)
     image.fill(Qt::white);
     draw(blockCell(Box{10, 10, 30, 50}), true, DeviceKind::Screen);
     EXPECT_EQ(at(15, 40), qRgb(0, 255, 255)); // red glyph inverted
-    EXPECT_EQ(at(15, 20), qRgb(0, 0, 0));     // white background inverted
+    EXPECT_EQ(at(15, 20), qRgb(0, 0, 0)); // white background inverted
 }
 
 TEST_F(TextRendererTest, highlightTwiceRestoresThePicture)
@@ -244,9 +244,9 @@ TEST_F(TextRendererTest, drawTextDrawsOnlyCellsInTheClipAndMarksTheSelection)
     QPainter painter(&image);
     renderer.drawText(painter, text, Box{100, 0, 200, 200}, DeviceKind::Screen);
     painter.end();
-    EXPECT_EQ(at(20, 40), White);                // outside the clip
-    EXPECT_EQ(at(120, 40), qRgb(0, 255, 255));   // selected: inverted red
-    EXPECT_EQ(at(135, 40), White);               // line end not selected, mark off
+    EXPECT_EQ(at(20, 40), White); // outside the clip
+    EXPECT_EQ(at(120, 40), qRgb(0, 255, 255)); // selected: inverted red
+    EXPECT_EQ(at(135, 40), White); // line end not selected, mark off
 }
 
 TEST_F(TextRendererTest, drawingLeavesThePainterAsItWas)

@@ -72,11 +72,11 @@ TEST(KeyTranslation, typedCharacterByMode)
         {0, '1', false, table.entry(0, '1')},
         {3, '5', false, table.entry(3, '5')},
         {-1, '1', false, '1'},
-        {-1, ' ', true, kNarrowSeparatorCode},       // Shift+Space in every mode
+        {-1, ' ', true, kNarrowSeparatorCode}, // Shift+Space in every mode
         {2, ' ', true, kNarrowSeparatorCode},
         {2, ' ', false, table.entry(2, ' ')},
-        {0, 127, false, 0},                          // Ctrl+Backspace gives nothing
-        {0, 13, false, 13},                          // control codes pass as themselves
+        {0, 127, false, 0}, // Ctrl+Backspace gives nothing
+        {0, 13, false, 13}, // control codes pass as themselves
         {1, 9, false, 9},
     };
     for (const Case &c : cases) {
@@ -166,9 +166,9 @@ TEST(InputState, sizeEntriesAt96Dpi)
     EXPECT_EQ(InputState::heightForSizeEntry(InputState::kInitialTextSizeEntry), -16);
     EXPECT_EQ(InputState::sizeEntryForHeight(-32), 16);
     EXPECT_EQ(InputState::sizeEntryForHeight(-16), 6);
-    EXPECT_EQ(InputState::sizeEntryForHeight(-17), 7);   // 12.75 points round to 13, which is -17 high
-    EXPECT_EQ(InputState::sizeEntryForHeight(-15), 5);   // 11.25 points round to 11
-    EXPECT_EQ(InputState::sizeEntryForHeight(-28), -1);  // 21 points: not offered
+    EXPECT_EQ(InputState::sizeEntryForHeight(-17), 7); // 12.75 points round to 13, which is -17 high
+    EXPECT_EQ(InputState::sizeEntryForHeight(-15), 5); // 11.25 points round to 11
+    EXPECT_EQ(InputState::sizeEntryForHeight(-28), -1); // 21 points: not offered
     EXPECT_EQ(InputState::noteFontEntry(QStringLiteral("Melonta")), 0);
     EXPECT_EQ(InputState::noteFontFace(1), QStringLiteral("Melonta1"));
 }

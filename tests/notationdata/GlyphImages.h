@@ -12,8 +12,8 @@ namespace notationdata {
 
 struct GlyphImage {
     QImage image;
-    qreal baseline = 0;   // y of the baseline in the image
-    qreal advance = 0;    // x advance of the glyph in pixels
+    qreal baseline = 0; // y of the baseline in the image
+    qreal advance = 0; // x advance of the glyph in pixels
 };
 
 inline GlyphImage renderGlyph(const QRawFont &font, uint16_t code)

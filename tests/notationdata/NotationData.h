@@ -158,14 +158,18 @@ inline std::vector<uint16_t> glyphGridCodes()
 // marks, grace notes and their slur marks, bracket pieces, part-kind icons.
 inline std::vector<uint16_t> namedCodes()
 {
-    std::vector<uint16_t> codes{0x8F00, 0x8F0E, 0x8F0F, 0x8F11, 0x8F12, 0x8EFF, 13, 10, 0x0019,
-                                0x4201, 0x4202, 0x4002, 0x4003, 0x02CA, 0x02CB,
-                                0x9001, 0x9002, 0x9003, 0x9102, 0x9103};
-    for (uint16_t c = 0x8D11; c <= 0x8D17; ++c) codes.push_back(c);
-    for (uint16_t c = 0x8CFF; c <= 0x8D09; ++c) codes.push_back(c);
-    for (uint16_t c = 0x8F0A; c <= 0x8F0D; ++c) codes.push_back(c);
-    for (uint16_t c = 0x8E01; c <= 0x8E04; ++c) codes.push_back(c);
-    for (uint16_t c = 0x8B00; c <= 0x8B09; ++c) codes.push_back(c);
+    std::vector<uint16_t> codes{0x8F00, 0x8F0E, 0x8F0F, 0x8F11, 0x8F12, 0x8EFF, 13,     10,     0x0019, 0x4201,
+                                0x4202, 0x4002, 0x4003, 0x02CA, 0x02CB, 0x9001, 0x9002, 0x9003, 0x9102, 0x9103};
+    for (uint16_t c = 0x8D11; c <= 0x8D17; ++c)
+        codes.push_back(c);
+    for (uint16_t c = 0x8CFF; c <= 0x8D09; ++c)
+        codes.push_back(c);
+    for (uint16_t c = 0x8F0A; c <= 0x8F0D; ++c)
+        codes.push_back(c);
+    for (uint16_t c = 0x8E01; c <= 0x8E04; ++c)
+        codes.push_back(c);
+    for (uint16_t c = 0x8B00; c <= 0x8B09; ++c)
+        codes.push_back(c);
     for (uint16_t c : {1346, 1347, 1349, 1351, 1352, 1354, 1371, 1372, 1373, 1374, 1387, 1388, 1389})
         codes.push_back(c);
     return codes;
@@ -209,11 +213,16 @@ inline Descriptor parseDescriptor(const QString &text)
         d.octave = i - 3;
     }
     if (symbolsWithDuration.contains(d.symbol)) {
-        struct Code { QChar c; int ticks; int index; };
-        static const Code codes[] = {{u'0', 96, 0},  {u'1', 48, 1},  {u'a', 48, 1}, {u'2', 24, 2}, {u'b', 24, 2},
-                                     {u'3', 12, 3},  {u'c', 12, 3},  {u'4', 6, 4},  {u'd', 6, 4},  {u'5', 32, 5},
-                                     {u'e', 32, 5},  {u'6', 19, -1}, {u'f', 19, -1}, {u'7', 13, -1}, {u'g', 13, -1},
-                                     {u'A', 192, -1}, {u'B', 384, -1}, {u'C', 768, -1}, {u'D', 1536, -1}, {u'F', 0, -1}};
+        struct Code {
+            QChar c;
+            int ticks;
+            int index;
+        };
+        static const Code codes[]
+            = {{u'0', 96, 0},   {u'1', 48, 1},   {u'a', 48, 1},   {u'2', 24, 2},    {u'b', 24, 2},
+               {u'3', 12, 3},   {u'c', 12, 3},   {u'4', 6, 4},    {u'd', 6, 4},     {u'5', 32, 5},
+               {u'e', 32, 5},   {u'6', 19, -1},  {u'f', 19, -1},  {u'7', 13, -1},   {u'g', 13, -1},
+               {u'A', 192, -1}, {u'B', 384, -1}, {u'C', 768, -1}, {u'D', 1536, -1}, {u'F', 0, -1}};
         bool found = false;
         for (const Code &c : codes)
             if (c.c == t) {

@@ -79,8 +79,8 @@ TEST(ShippedDatabase, hasTheFiveTablesWithTheirColumns)
 {
     Database db;
     ASSERT_TRUE(db.isOpen());
-    const std::pair<const char *, int> tables[] = {
-        {"tb_config", 4}, {"tb_hexfile", 2}, {"tb_symbol", 3}, {"tb_midi", 2}, {"tb_fontlist", 1}};
+    const std::pair<const char *, int> tables[]
+        = {{"tb_config", 4}, {"tb_hexfile", 2}, {"tb_symbol", 3}, {"tb_midi", 2}, {"tb_fontlist", 1}};
     for (const auto &[name, columns] : tables) {
         const QByteArray sql = QByteArray("select count(*) from pragma_table_info('") + name + "')";
         const auto rows = db.rows(sql.constData());
@@ -104,7 +104,8 @@ TEST(ShippedDatabase, insertsUnderAnExistingKeyReplaceTheRow)
     EXPECT_EQ(copy.column("select hex(data) from tb_hexfile where strFileName='\\config.cfg'"),
               QStringList{QStringLiteral("0102")});
     ASSERT_EQ(copy.exec("insert into tb_midi values('$9001','103')"), SQLITE_OK);
-    EXPECT_EQ(copy.column("select strDescriptor from tb_midi where strKey='$9001'"), QStringList{QStringLiteral("103")});
+    EXPECT_EQ(copy.column("select strDescriptor from tb_midi where strKey='$9001'"),
+              QStringList{QStringLiteral("103")});
 }
 
 TEST(ShippedDatabase, descriptorKeysAndGrammar)
@@ -132,9 +133,13 @@ TEST(ShippedDatabase, noteCodesFollowTheirOctaveDurationDigitScheme)
     for (const auto &[code, text] : descriptors) {
         int octaveClass = -1, d = 0, n = 0;
         if ((code & 0xF000) == 0x9000 && (code >> 8 & 0xF) <= 7 && (code >> 8 & 0xF) != 4 && (code >> 4 & 0xF) <= 4) {
-            octaveClass = code >> 8 & 0xF; d = code >> 4 & 0xF; n = code & 0xF;
+            octaveClass = code >> 8 & 0xF;
+            d = code >> 4 & 0xF;
+            n = code & 0xF;
         } else if ((code & 0xF000) == 0x4000) {
-            d = code >> 8 & 0xF; octaveClass = code >> 4 & 0xF; n = code & 0xF;
+            d = code >> 8 & 0xF;
+            octaveClass = code >> 4 & 0xF;
+            n = code & 0xF;
         } else {
             continue;
         }
@@ -211,9 +216,9 @@ TEST(ShippedDatabase, settingsBlobsHoldSensibleFontRecords)
     ASSERT_EQ(config->size(), 102000);
     ASSERT_EQ(guide->size(), 102000);
 
-    EXPECT_EQ(fontRecordAt(*config, 0).face, QStringLiteral("Melonta"));       // note edit font
-    EXPECT_EQ(fontRecordAt(*config, 184).face, QStringLiteral("Melonta"));     // part note font
-    EXPECT_EQ(fontRecordAt(*config, 276).face, QStringLiteral("宋体"));        // part text font
+    EXPECT_EQ(fontRecordAt(*config, 0).face, QStringLiteral("Melonta")); // note edit font
+    EXPECT_EQ(fontRecordAt(*config, 184).face, QStringLiteral("Melonta")); // part note font
+    EXPECT_EQ(fontRecordAt(*config, 276).face, QStringLiteral("宋体")); // part text font
     for (int i = 0; i < 4; ++i)
         EXPECT_LT(fontRecordAt(*config, i * 92).height, 0) << i;
     EXPECT_TRUE(allZeroFrom(*config, 4 * 92));
@@ -272,7 +277,7 @@ TEST(ShippedDatabase, keyboardMapGivesEveryModeItsNotes)
             const Descriptor d = parseDescriptor(descriptors.at(code));
             EXPECT_EQ(d.symbol, base.symbol) << char(k);
             EXPECT_EQ(d.octave, base.octave) << char(k);
-            if (timed && !(base.symbol == u'.' && m == 4)) {   // no duration code is half a 64th
+            if (timed && !(base.symbol == u'.' && m == 4)) { // no duration code is half a 64th
                 EXPECT_EQ(d.durationIndex, base.durationIndex + m) << char(k) << " mode " << m;
             }
         }

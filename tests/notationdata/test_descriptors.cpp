@@ -23,7 +23,7 @@ int underlinesDrawn(const QRawFont &font, uint16_t code)
         const int y = int(g.baseline + underlineCentre(k) * unit);
         if (isDark(g.image, xs[0], y) && isDark(g.image, xs[1], y)) {
             if (count != k - 1)
-                return -1;   // a gap in the stack of underlines
+                return -1; // a gap in the stack of underlines
             ++count;
         }
     }
@@ -51,7 +51,7 @@ bool isOctaveNote(uint16_t code)
 {
     const int octaveClass = code >> 8 & 0xF;
     return (code & 0xF000) == 0x9000 && octaveClass <= 7 && octaveClass != 4 && (code >> 4 & 0xF) <= 4
-        && (code & 0xF) != 0;
+           && (code & 0xF) != 0;
 }
 
 } // namespace
@@ -96,8 +96,10 @@ TEST(NoteDescriptors, underlinesHaveOneThicknessInEveryGlyph)
         for (int k = 1; k <= underlines; ++k) {
             const int centre = int(g.baseline + underlineCentre(k) * unit);
             int top = centre, bottom = centre;
-            while (isDark(g.image, x, top - 1)) --top;
-            while (isDark(g.image, x, bottom + 1)) ++bottom;
+            while (isDark(g.image, x, top - 1))
+                --top;
+            while (isDark(g.image, x, bottom + 1))
+                ++bottom;
             EXPECT_NEAR(bottom - top + 1, 40 * unit, 1.5) << std::hex << code << " underline " << k;
         }
     }

@@ -8,8 +8,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -48,14 +48,20 @@ void registerFonts()
 std::set<uint16_t> requiredCodes()
 {
     std::set<uint16_t> codes;
-    for (uint16_t c : glyphGridCodes()) codes.insert(c);
-    for (uint16_t c : namedCodes()) codes.insert(c);
+    for (uint16_t c : glyphGridCodes())
+        codes.insert(c);
+    for (uint16_t c : namedCodes())
+        codes.insert(c);
     Database db;
-    for (uint16_t c : db.paletteCodes()) codes.insert(c);
+    for (uint16_t c : db.paletteCodes())
+        codes.insert(c);
     if (const auto map = db.blob(QStringLiteral("\\keyboard\\key1.ipt")))
-        for (uint16_t c : keyboardCodes(*map)) codes.insert(c);
-    for (const auto &[code, descriptor] : db.descriptors()) codes.insert(code);
-    for (uint16_t c : attachedCodes()) codes.insert(c);
+        for (uint16_t c : keyboardCodes(*map))
+            codes.insert(c);
+    for (const auto &[code, descriptor] : db.descriptors())
+        codes.insert(code);
+    for (uint16_t c : attachedCodes())
+        codes.insert(c);
     return codes;
 }
 
@@ -150,7 +156,8 @@ TEST(NotationFonts, theThreeFontsDifferOnlyInHorizontalSpacing)
         const char32_t ch = code;
         const QString s = QString::fromUcs4(&ch, 1);
         auto inkOf = [&](const QRawFont &f) { return f.pathForGlyph(f.glyphIndexesForString(s)[0]).boundingRect(); };
-        auto advanceOf = [&](const QRawFont &f) { return f.advancesForGlyphIndexes(f.glyphIndexesForString(s))[0].x(); };
+        auto advanceOf
+            = [&](const QRawFont &f) { return f.advancesForGlyphIndexes(f.glyphIndexesForString(s))[0].x(); };
         const QRectF a = inkOf(normal), b = inkOf(compact), c = inkOf(dense);
         // The same shapes at the same heights...
         EXPECT_NEAR(a.top(), b.top(), 0.2) << hex(code).toStdString();
@@ -214,7 +221,8 @@ TEST(NotationFonts, connectorBetweenUnderlinedNotesContinuesTheirBeam)
                 if (k <= mode)
                     EXPECT_EQ(gaps, 0) << family.toStdString() << " mode " << mode << " underline " << k;
                 else
-                    EXPECT_GT(gaps, (right - left) / 2) << family.toStdString() << " mode " << mode << " underline " << k;
+                    EXPECT_GT(gaps, (right - left) / 2)
+                        << family.toStdString() << " mode " << mode << " underline " << k;
             }
         }
     }

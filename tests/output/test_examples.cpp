@@ -84,78 +84,90 @@ using Fields = std::map<QString, Type>;
 
 const Fields &fontFields()
 {
-    static const Fields f = {
-        {"height", Type::Int},         {"width", Type::Int},          {"escapement", Type::Int},
-        {"orientation", Type::Int},    {"weight", Type::Int},         {"italic", Type::Int},
-        {"underline", Type::Int},      {"strike_out", Type::Int},     {"char_set", Type::Int},
-        {"out_precision", Type::Int},  {"clip_precision", Type::Int}, {"quality", Type::Int},
-        {"pitch_and_family", Type::Int}, {"face_name", Type::String}};
+    static const Fields f = {{"height", Type::Int},           {"width", Type::Int},          {"escapement", Type::Int},
+                             {"orientation", Type::Int},      {"weight", Type::Int},         {"italic", Type::Int},
+                             {"underline", Type::Int},        {"strike_out", Type::Int},     {"char_set", Type::Int},
+                             {"out_precision", Type::Int},    {"clip_precision", Type::Int}, {"quality", Type::Int},
+                             {"pitch_and_family", Type::Int}, {"face_name", Type::String}};
     return f;
 }
 
 const Fields &topFields()
 {
-    static const Fields f = {
-        {"version", Type::Int},      {"reserved_entries", Type::Array}, {"paper_size", Type::Int},
-        {"orientation", Type::Int},  {"paper_source", Type::Int},       {"page_width", Type::Int},
-        {"page_height", Type::Int},  {"left_margin", Type::Int},        {"top_margin", Type::Int},
-        {"right_margin", Type::Int}, {"bottom_margin", Type::Int},      {"page_count", Type::Int},
-        {"text", Type::Object},      {"parts", Type::Array},            {"pictures", Type::Array}};
+    static const Fields f = {{"version", Type::Int},       {"reserved_entries", Type::Array},
+                             {"paper_size", Type::Int},    {"orientation", Type::Int},
+                             {"paper_source", Type::Int},  {"page_width", Type::Int},
+                             {"page_height", Type::Int},   {"left_margin", Type::Int},
+                             {"top_margin", Type::Int},    {"right_margin", Type::Int},
+                             {"bottom_margin", Type::Int}, {"page_count", Type::Int},
+                             {"text", Type::Object},       {"parts", Type::Array},
+                             {"pictures", Type::Array}};
     return f;
 }
 
 const Fields &reservedEntryFields()
 {
-    static const Fields f = {
-        {"int32", Type::Int}, {"int16", Type::Int}, {"uint8", Type::Int}, {"string", Type::String}};
+    static const Fields f
+        = {{"int32", Type::Int}, {"int16", Type::Int}, {"uint8", Type::Int}, {"string", Type::String}};
     return f;
 }
 
 const Fields &textFields()
 {
-    static const Fields f = {
-        {"text_rectangle", Type::IntArray},
-        {"reserved", Type::Int},
-        {"margins", Type::IntArray},
-        {"default_line_spacing_value", Type::Int},
-        {"default_line_spacing_preset", Type::Int},
-        {"row_count", Type::Int},
-        {"page_count", Type::Int},
-        {"next_key", Type::Int},
-        {"caret", Type::Int},
-        {"anchor", Type::Int},
-        {"row_heights", Type::IntArray},
-        {"cells", Type::Array}};
+    static const Fields f = {{"text_rectangle", Type::IntArray},
+                             {"reserved", Type::Int},
+                             {"margins", Type::IntArray},
+                             {"default_line_spacing_value", Type::Int},
+                             {"default_line_spacing_preset", Type::Int},
+                             {"row_count", Type::Int},
+                             {"page_count", Type::Int},
+                             {"next_key", Type::Int},
+                             {"caret", Type::Int},
+                             {"anchor", Type::Int},
+                             {"row_heights", Type::IntArray},
+                             {"cells", Type::Array}};
     return f;
 }
 
 const Fields &cellFields()
 {
-    static const Fields f = {
-        {"code_word", Type::Int},          {"display_text", Type::String},
-        {"font", Type::Object},            {"reserved", Type::Int},
-        {"colour", Type::Int},             {"box", Type::IntArray},
-        {"glyph_box", Type::IntArray},     {"width", Type::Int},
-        {"height", Type::Int},             {"extra_width", Type::Float},
-        {"stretched", Type::Int},          {"connector_text", Type::String},
-        {"column", Type::Int},             {"row", Type::Int},
-        {"page", Type::Int},               {"key", Type::Int},
-        {"line_spacing_preset", Type::Int}, {"line_spacing_value", Type::Int},
-        {"column_spacing_preset", Type::Int}, {"column_spacing_value", Type::Int},
-        {"text_underlines", Type::Int},    {"channel", Type::Int},
-        {"program", Type::Int},            {"volume", Type::Int},
-        {"balance", Type::Int},            {"tempo", Type::Int},
-        {"transpose", Type::Int},          {"legacy_values", Type::IntArray}};
+    static const Fields f = {{"code_word", Type::Int},
+                             {"display_text", Type::String},
+                             {"font", Type::Object},
+                             {"reserved", Type::Int},
+                             {"colour", Type::Int},
+                             {"box", Type::IntArray},
+                             {"glyph_box", Type::IntArray},
+                             {"width", Type::Int},
+                             {"height", Type::Int},
+                             {"extra_width", Type::Float},
+                             {"stretched", Type::Int},
+                             {"connector_text", Type::String},
+                             {"column", Type::Int},
+                             {"row", Type::Int},
+                             {"page", Type::Int},
+                             {"key", Type::Int},
+                             {"line_spacing_preset", Type::Int},
+                             {"line_spacing_value", Type::Int},
+                             {"column_spacing_preset", Type::Int},
+                             {"column_spacing_value", Type::Int},
+                             {"text_underlines", Type::Int},
+                             {"channel", Type::Int},
+                             {"program", Type::Int},
+                             {"volume", Type::Int},
+                             {"balance", Type::Int},
+                             {"tempo", Type::Int},
+                             {"transpose", Type::Int},
+                             {"legacy_values", Type::IntArray}};
     return f;
 }
 
 const Fields &partFields()
 {
-    static const Fields f = {
-        {"rect", Type::IntArray},      {"style", Type::Int},         {"line_colour", Type::Int},
-        {"text_colour", Type::Int},    {"reserved_a", Type::String}, {"reserved_b", Type::String},
-        {"kind", Type::Int},           {"font", Type::Object},       {"text", Type::String},
-        {"line_width", Type::Int},     {"reserved_word", Type::Int}, {"anchor_mode", Type::Int}};
+    static const Fields f = {{"rect", Type::IntArray},   {"style", Type::Int},         {"line_colour", Type::Int},
+                             {"text_colour", Type::Int}, {"reserved_a", Type::String}, {"reserved_b", Type::String},
+                             {"kind", Type::Int},        {"font", Type::Object},       {"text", Type::String},
+                             {"line_width", Type::Int},  {"reserved_word", Type::Int}, {"anchor_mode", Type::Int}};
     return f;
 }
 
@@ -260,10 +272,7 @@ QJsonObject parseDump(const QByteArray &bytes, QString *error)
 
 } // namespace
 
-TEST(Examples, thereAreExampleScores)
-{
-    EXPECT_GE(exampleFiles().size(), 3);
-}
+TEST(Examples, thereAreExampleScores) { EXPECT_GE(exampleFiles().size(), 3); }
 
 TEST(Examples, dumpHasEveryDocumentedFieldWithItsType)
 {
@@ -397,12 +406,13 @@ TEST(Examples, badInputEndsWithOneLineAndTouchesNothing)
         {"newer version, export", {QStringLiteral("--export"), outMlo, newer}, outMlo},
         {"empty file", {QStringLiteral("--dump"), empty}, {}},
         {"unknown output extension", {QStringLiteral("--export"), outOdd, examples.first()}, outOdd},
-        {"no output extension", {QStringLiteral("--export"), dir.filePath(QStringLiteral("out")), examples.first()},
+        {"no output extension",
+         {QStringLiteral("--export"), dir.filePath(QStringLiteral("out")), examples.first()},
          dir.filePath(QStringLiteral("out"))},
         {"dump without a file", {QStringLiteral("--dump")}, {}},
     };
-    const std::map<QString, QByteArray> inputs = {
-        {truncated, readFile(truncated)}, {randomBytes, noise}, {newer, readFile(newer)}, {examples.first(), good}};
+    const std::map<QString, QByteArray> inputs
+        = {{truncated, readFile(truncated)}, {randomBytes, noise}, {newer, readFile(newer)}, {examples.first(), good}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const ProgramRun run = runProgram(c.arguments);
@@ -452,8 +462,8 @@ TEST(Examples, helpAndUnknownOptionsAreAnsweredWithoutADisplay)
         EXPECT_TRUE(run.out.startsWith("usage:")) << run.out.constData();
         EXPECT_TRUE(run.out.contains("--export OUT IN.mlo [--zoom Z]"));
     }
-    for (const QStringList &arguments : {QStringList{QStringLiteral("--frobnicate")},
-                                         QStringList{QStringLiteral("-x"), exampleFiles().value(0)}}) {
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("--frobnicate")}, QStringList{QStringLiteral("-x"), exampleFiles().value(0)}}) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
         const ProgramRun run = runBare(arguments);
         ASSERT_FALSE(run.crashed);

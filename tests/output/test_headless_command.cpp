@@ -15,8 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 
 using namespace melonta;
 
@@ -86,7 +86,8 @@ TEST_F(Headless, exportToPngDrawsAllPagesAtTheZoom)
 {
     ASSERT_EQ(run({QStringLiteral("--export"), path("p.png"), input}), 0);
     EXPECT_EQ(QImage(path("p.png")).size(), QSize(840, 1188));
-    ASSERT_EQ(run({QStringLiteral("--export"), path("z.png"), input, QStringLiteral("--zoom"), QStringLiteral("1.5")}), 0);
+    ASSERT_EQ(run({QStringLiteral("--export"), path("z.png"), input, QStringLiteral("--zoom"), QStringLiteral("1.5")}),
+              0);
     EXPECT_EQ(QImage(path("z.png")).size(), QSize(1260, 1782));
 }
 
@@ -97,7 +98,11 @@ TEST_F(Headless, failuresGiveOneLineAndANonZeroCode)
     bad.write(QByteArray("\x10\x00\x00\x00garbage", 11));
     bad.close();
 
-    struct Case { QStringList args; int code; const char *says; };
+    struct Case {
+        QStringList args;
+        int code;
+        const char *says;
+    };
     const Case cases[] = {
         {{}, 2, "usage"},
         {{QStringLiteral("--dump")}, 2, "needs 1 argument"},
@@ -105,7 +110,9 @@ TEST_F(Headless, failuresGiveOneLineAndANonZeroCode)
         {{QStringLiteral("--dump"), input, QStringLiteral("--frobnicate")}, 2, "unknown argument"},
         {{QStringLiteral("--export"), path("x.pdf"), input}, 2, "not available yet"},
         {{QStringLiteral("--export"), path("noext"), input}, 2, "extension"},
-        {{QStringLiteral("--export"), path("x.png"), input, QStringLiteral("--zoom"), QStringLiteral("0")}, 2, "--zoom"},
+        {{QStringLiteral("--export"), path("x.png"), input, QStringLiteral("--zoom"), QStringLiteral("0")},
+         2,
+         "--zoom"},
         {{QStringLiteral("--dump"), path("missing.mlo")}, 1, "无法读取"},
         {{QStringLiteral("--dump"), path("bad.mlo")}, 1, "不是有效的简谱文件"},
         {{QStringLiteral("--export"), path("never.json"), path("bad.mlo")}, 1, "不是有效的简谱文件"},
@@ -212,7 +219,8 @@ TEST(CommandLineTest, helpGoesToStdoutAndUnknownOptionsToStderr)
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.err.isEmpty());
     EXPECT_EQ(QString::fromUtf8(help.out), usageText());
-    for (const char *names : {"melonta [--no-splash] [FILE.mlo ...]", "--dump IN.mlo", "--export OUT IN.mlo [--zoom Z]"})
+    for (const char *names :
+         {"melonta [--no-splash] [FILE.mlo ...]", "--dump IN.mlo", "--export OUT IN.mlo [--zoom Z]"})
         EXPECT_TRUE(help.out.contains(names)) << names;
 
     const Answer bad = answer({QStringLiteral("--frobnicate"), QStringLiteral("song.mlo")});

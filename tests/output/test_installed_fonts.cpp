@@ -29,8 +29,8 @@ public:
     ~InstalledFontsGuard() { TextServices::setFonts(nullptr); }
 };
 
-const QStringList kFamilies = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"),
-                               QStringLiteral("Noto Serif CJK SC")};
+const QStringList kFamilies
+    = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC")};
 
 TEST(InstalledFonts, warningTextNamesTheFace)
 {
@@ -82,9 +82,9 @@ TEST(InstalledFonts, defaultFontsAndCurrentInputFont)
 {
     InstalledFonts fonts(kFamilies);
     EXPECT_EQ(fonts.defaultNotationFont().faceName(), QStringLiteral("Melonta"));
-    EXPECT_EQ(fonts.defaultNotationFont().height, -32);  // 24 points at 96 dots per inch
+    EXPECT_EQ(fonts.defaultNotationFont().height, -32); // 24 points at 96 dots per inch
     EXPECT_EQ(fonts.defaultTextFont().faceName(), QStringLiteral("宋体"));
-    EXPECT_EQ(fonts.defaultTextFont().height, -16);      // 12 points
+    EXPECT_EQ(fonts.defaultTextFont().height, -16); // 12 points
     EXPECT_EQ(fonts.currentInputFont(), fonts.defaultNotationFont());
     fonts.useTextInputFont();
     EXPECT_EQ(fonts.currentInputFont(), fonts.defaultTextFont());

@@ -24,10 +24,7 @@ ScorePart line(Box rect, uint32_t layer)
     return p;
 }
 
-bool isWhite(const QImage &image, int x, int y)
-{
-    return image.pixel(x, y) == qRgb(255, 255, 255);
-}
+bool isWhite(const QImage &image, int x, int y) { return image.pixel(x, y) == qRgb(255, 255, 255); }
 
 } // namespace
 
@@ -53,9 +50,9 @@ TEST(PageRenderer, partsLandAtTheirPagePositionsWithoutSelectionMarks)
     PartList parts;
     // Page 2 of 300-unit pages starts at y = 320; the part's line runs
     // through y = 340 from x = 40 to 140, i.e. pixels (20..120, 320).
-    parts.add(line({40, 330, 140, 350}, PartStyle::FrontLayer));       // stays selected
+    parts.add(line({40, 330, 140, 350}, PartStyle::FrontLayer)); // stays selected
     parts.add(line({40, 30, 140, 50}, PartStyle::BackLayer));
-    ScorePart hidden = line({40, 600, 140, 620}, 0);                    // no layer: never drawn
+    ScorePart hidden = line({40, 600, 140, 620}, 0); // no layer: never drawn
     parts.add(hidden);
     ASSERT_EQ(parts.selectedCount(), 1);
 
@@ -68,9 +65,9 @@ TEST(PageRenderer, partsLandAtTheirPagePositionsWithoutSelectionMarks)
     source.text = &text;
     const QImage image = renderDocumentImage(source, 1.0);
     ASSERT_EQ(image.size(), QSize(200, 900));
-    EXPECT_FALSE(isWhite(image, 70, 320));  // front-layer line on page 2
-    EXPECT_FALSE(isWhite(image, 70, 20));   // back-layer line on page 1
-    EXPECT_TRUE(isWhite(image, 70, 590));   // the part without a layer
+    EXPECT_FALSE(isWhite(image, 70, 320)); // front-layer line on page 2
+    EXPECT_FALSE(isWhite(image, 70, 20)); // back-layer line on page 1
+    EXPECT_TRUE(isWhite(image, 70, 590)); // the part without a layer
     // The selected part has no frame or handles in an export.
     for (int x = 14; x < 130; ++x)
         EXPECT_TRUE(isWhite(image, x, 308)) << x;
@@ -127,7 +124,7 @@ TEST(PageRenderer, imageSizeTruncatesEachProduct)
     const Case cases[] = {
         {1.7, QSize(1428, 2019)}, // 1188 × 1.7 = 2019.6
         {1.4, QSize(1176, 1663)}, // 1663.2
-        {0.35, QSize(294, 415)},  // 415.8
+        {0.35, QSize(294, 415)}, // 415.8
     };
     for (const Case &c : cases)
         EXPECT_EQ(documentImageSize(source, c.zoom), c.size) << c.zoom;

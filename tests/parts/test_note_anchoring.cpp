@@ -81,8 +81,7 @@ ScorePart partWithMode(int32_t mode, Box rect)
 TEST(NoteAnchoring, anchorPointsAreCornersAndTruncatedMiddles)
 {
     const Box r{10, 20, 15, 27};
-    const QPoint expected[] = {{10, 20}, {12, 20}, {15, 20}, {15, 23},
-                               {15, 27}, {12, 27}, {10, 27}, {10, 23}};
+    const QPoint expected[] = {{10, 20}, {12, 20}, {15, 20}, {15, 23}, {15, 27}, {12, 27}, {10, 27}, {10, 23}};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(anchorPoint(r, i), expected[i]) << i;
 }
@@ -96,8 +95,8 @@ TEST(NoteAnchoring, eachModeTestsItsPoints)
         const QPoint p = anchorPoint(part, i);
         cells.add(10 + i, {p.x() - 2, p.y() - 2, p.x() + 2, p.y() + 2});
     }
-    const std::vector<int32_t> expectedKeys[] = {
-        {}, {10}, {11}, {12}, {13}, {14}, {15}, {16}, {17}, {16, 14}, {12, 14}, {}, {}};
+    const std::vector<int32_t> expectedKeys[]
+        = {{}, {10}, {11}, {12}, {13}, {14}, {15}, {16}, {17}, {16, 14}, {12, 14}, {}, {}};
     for (int32_t mode = 0; mode <= 12; ++mode) {
         SCOPED_TRACE(mode);
         ScorePart p = partWithMode(mode, part);
@@ -118,7 +117,7 @@ TEST(NoteAnchoring, hitRectangleIsHalfOpenAndEarlierCellWinsAnOverlap)
 {
     FakeCells cells;
     cells.add(1, {0, 0, 50, 50});
-    cells.add(2, {40, 40, 90, 90});   // overlaps the first
+    cells.add(2, {40, 40, 90, 90}); // overlaps the first
     cells.add(3, {45, 50, 60, 60});
     ScorePart p = partWithMode(6, {40, 0, 50, 45}); // bottom middle (45, 45): in 1 and 2
     EXPECT_EQ(computeAnchors(p, cells), 1);
@@ -223,9 +222,9 @@ TEST(NoteAnchoring, attachToCellsKeepsDuplicatesAndCanTakeOnlyTheSelection)
     cells.add(1, {0, 0, 300, 300});
     cells.add(2, {400, 0, 500, 300});
     PartList parts;
-    parts.add(partWithMode(9, {10, 10, 200, 100}));   // both points on cell 1
-    parts.add(partWithMode(9, {10, 10, 450, 100}));   // cell 1 and cell 2
-    parts.add(partWithMode(0, {10, 10, 450, 100}));   // follows nothing
+    parts.add(partWithMode(9, {10, 10, 200, 100})); // both points on cell 1
+    parts.add(partWithMode(9, {10, 10, 450, 100})); // cell 1 and cell 2
+    parts.add(partWithMode(0, {10, 10, 450, 100})); // follows nothing
     attachToCells(parts, cells, false);
     ASSERT_EQ(cells.cells[0].attached.size(), 3u);
     EXPECT_EQ(cells.cells[0].attached[0], &parts.at(0));

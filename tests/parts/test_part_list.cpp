@@ -7,8 +7,8 @@
 #include "parts/PartList.h"
 #include "parts/PictureStore.h"
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace melonta;
@@ -32,8 +32,8 @@ bool invariantHolds(const PartList &list)
     int selected = 0;
     for (int i = 0; i < list.count(); ++i) {
         const ScorePart &p = list.at(i);
-        const bool inSelection = std::find(list.selection().begin(), list.selection().end(), &p)
-                                 != list.selection().end();
+        const bool inSelection
+            = std::find(list.selection().begin(), list.selection().end(), &p) != list.selection().end();
         if (p.isSelected() != inSelection)
             return false;
         if (p.isSelected())
@@ -209,8 +209,8 @@ TEST(PartListRecord, roundTripClearsSelectionAndKeepsStyleBits)
 {
     PartList list;
     fill(list, 3);
-    list.at(1).style |= PartStyle::Locked | PartStyle::Distributed | PartStyle::Vertical
-                        | PartStyle::PageTemplate | PartStyle::BackLayer;
+    list.at(1).style |= PartStyle::Locked | PartStyle::Distributed | PartStyle::Vertical | PartStyle::PageTemplate
+                        | PartStyle::BackLayer;
     list.select(list.at(1));
     const QByteArray data = listRecord(list);
 
@@ -371,9 +371,11 @@ TEST_F(PictureStoreTest, snapshotArchivesCarryNoPictures)
 TEST_F(PictureStoreTest, damagedRecordLeavesTheStoreAsItWas)
 {
     const QByteArray cases[] = {
-        QByteArray("\xFF\xFF\xFF\x7F", 4),                              // absurd count
+        QByteArray("\xFF\xFF\xFF\x7F", 4), // absurd count
         QByteArray("\x01\x00\x00\x00\x01\x00\x00\x00\xFF\xFF\xFF\x7F", 12), // absurd length
-        QByteArray("\x01\x00\x00\x00\x01\x00\x00\x00\x05\x00\x00\x00" "ab", 14), // short bytes
+        QByteArray("\x01\x00\x00\x00\x01\x00\x00\x00\x05\x00\x00\x00"
+                   "ab",
+                   14), // short bytes
     };
     for (const QByteArray &bad : cases) {
         PictureStore store;

@@ -114,13 +114,16 @@ protected:
 private:
     class Engine final : public QPaintEngine {
     public:
-        Engine() : QPaintEngine(AllFeatures) {}
+        Engine()
+            : QPaintEngine(AllFeatures)
+        {
+        }
         bool begin(QPaintDevice *) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override {}
+        void updateState(const QPaintEngineState &) override { }
         void drawPath(const QPainterPath &path) override { paths.push_back(path); }
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
         Type type() const override { return User; }
         std::vector<QPainterPath> paths;
     };
@@ -159,16 +162,34 @@ TEST(PartRenderer, bracesFollowTheirControlPoints)
         std::vector<QPointF> points; // start, then three points per curve
     };
     const Case cases[] = {
-        {1358, {{l, c},
-                {r + pw, t + 0.375 * h}, {l, t + 0.125 * h}, {r, t},
-                {l - pw, t + 0.125 * h}, {r, t + 0.375 * h}, {l, c},
-                {r, b - 0.375 * h}, {l - pw, b - 0.125 * h}, {r, b},
-                {l, b - 0.125 * h}, {r + pw, b - 0.375 * h}, {l, c}}},
-        {1359, {{r, c},
-                {l - pw, t + 0.375 * h}, {r, t + 0.125 * h}, {l, t},
-                {r + pw, t + 0.125 * h}, {l, t + 0.375 * h}, {r, c},
-                {l - pw, b - 0.375 * h}, {r, b - 0.125 * h}, {l, b},
-                {r + pw, b - 0.125 * h}, {l, b - 0.375 * h}, {r, c}}},
+        {1358,
+         {{l, c},
+          {r + pw, t + 0.375 * h},
+          {l, t + 0.125 * h},
+          {r, t},
+          {l - pw, t + 0.125 * h},
+          {r, t + 0.375 * h},
+          {l, c},
+          {r, b - 0.375 * h},
+          {l - pw, b - 0.125 * h},
+          {r, b},
+          {l, b - 0.125 * h},
+          {r + pw, b - 0.375 * h},
+          {l, c}}},
+        {1359,
+         {{r, c},
+          {l - pw, t + 0.375 * h},
+          {r, t + 0.125 * h},
+          {l, t},
+          {r + pw, t + 0.125 * h},
+          {l, t + 0.375 * h},
+          {r, c},
+          {l - pw, b - 0.375 * h},
+          {r, b - 0.125 * h},
+          {l, b},
+          {r + pw, b - 0.125 * h},
+          {l, b - 0.375 * h},
+          {r, c}}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.kind);
@@ -185,7 +206,7 @@ TEST(PartRenderer, bracesFollowTheirControlPoints)
         for (int i = 0; i < path.elementCount(); ++i) {
             const QPainterPath::Element e = path.elementAt(i);
             EXPECT_EQ(QPointF(e.x, e.y), k.points[static_cast<size_t>(i)]) << "point " << i;
-            EXPECT_EQ(e.type, i == 0 ? QPainterPath::MoveToElement
+            EXPECT_EQ(e.type, i == 0       ? QPainterPath::MoveToElement
                               : i % 3 == 1 ? QPainterPath::CurveToElement
                                            : QPainterPath::CurveToDataElement)
                 << "point " << i;
@@ -201,8 +222,8 @@ TEST(PartRenderer, flatBracketsNeedTwiceTheirHeightInWidth)
         int width;
         bool drawn;
     };
-    const Case cases[] = {{36741, 100, false}, {36741, 101, true}, {36740, 100, false}, {36740, 101, true},
-                          {36742, 60, true}, {36743, 60, true}};
+    const Case cases[] = {{36741, 100, false}, {36741, 101, true}, {36740, 100, false},
+                          {36740, 101, true},  {36742, 60, true},  {36743, 60, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind * 1000 + c.width);
         const Box rect{50, 50, 50 + c.width, 100};
@@ -420,8 +441,8 @@ TEST(PartRenderer, catalogueSheet)
         ScorePart p = unselected(kinds[i], {x + 20, y + 30, x + cellW - 20, y + cellH - 20});
         if (kinds[i] == 956 || kinds[i] == 957)
             p.text = QStringLiteral("f");
-        if (kinds[i] == 1358 || kinds[i] == 1359 || kinds[i] == 1348 || kinds[i] == 1353
-            || kinds[i] == 1370 || kinds[i] == 1386)
+        if (kinds[i] == 1358 || kinds[i] == 1359 || kinds[i] == 1348 || kinds[i] == 1353 || kinds[i] == 1370
+            || kinds[i] == 1386)
             p.rect.right = p.rect.left + 40;
         if (kinds[i] == 36740 || kinds[i] == 36741)
             p.rect.top = p.rect.bottom - 60; // drawn only when twice the height fits
@@ -445,12 +466,12 @@ TEST(PartRenderer, damagedFieldsDrawWithoutHangingOrCrashing)
         int32_t fontHeight;
     };
     const Case cases[] = {
-        {{300, 200, 100, 100}, 2, -20},           // inverted rectangle
-        {{100, 100, 100, 100}, 2, -20},           // empty rectangle
-        {{100, 100, 300, 200}, INT32_MAX, -20},   // absurd pen
-        {{100, 100, 300, 200}, -50, -20},         // negative pen
-        {{100, 100, 300, 200}, 2, INT32_MIN},     // absurd font
-        {{100, 100, 300, 200}, 2, 1},             // glyph fillers with tiny steps
+        {{300, 200, 100, 100}, 2, -20}, // inverted rectangle
+        {{100, 100, 100, 100}, 2, -20}, // empty rectangle
+        {{100, 100, 300, 200}, INT32_MAX, -20}, // absurd pen
+        {{100, 100, 300, 200}, -50, -20}, // negative pen
+        {{100, 100, 300, 200}, 2, INT32_MIN}, // absurd font
+        {{100, 100, 300, 200}, 2, 1}, // glyph fillers with tiny steps
         {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 2, -20},
         {{-1000000, 100, 1000000, 5000000}, 8, -20},
     };
@@ -479,10 +500,10 @@ TEST(PartRenderer, exportedNotationOutlinesSitWhereScreenTextDoes)
         uint32_t extraStyle;
     };
     const Case cases[] = {
-        {0x4321, QStringLiteral("1"), 0},                       // centred
-        {958, QStringLiteral("12"), PartStyle::Distributed},    // placed by its top-left corner
-        {946, QStringLiteral("35"), 0},                         // top- and bottom-centred
-        {927, QStringLiteral("2."), 0},                         // right-aligned at the top
+        {0x4321, QStringLiteral("1"), 0}, // centred
+        {958, QStringLiteral("12"), PartStyle::Distributed}, // placed by its top-left corner
+        {946, QStringLiteral("35"), 0}, // top- and bottom-centred
+        {927, QStringLiteral("2."), 0}, // right-aligned at the top
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);

@@ -272,9 +272,9 @@ TEST(ScorePartRecord, versionBoundaryOfAnchorMode)
         int32_t expectedMode;
     };
     const Case cases[] = {
-        {20101006, ArchiveOwner::Document, 2},   // no field: the kind's remembered mode
+        {20101006, ArchiveOwner::Document, 2}, // no field: the kind's remembered mode
         {20101006, ArchiveOwner::NoDocument, 0}, // snapshots never consult settings
-        {20101007, ArchiveOwner::Document, 10},  // the stored field
+        {20101007, ArchiveOwner::Document, 10}, // the stored field
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
@@ -328,10 +328,10 @@ TEST(ScorePartFitToText, zeroEdgesComeFromTheTextSize)
         Box expected;
     };
     const Case cases[] = {
-        {{100, 200, 0, 0}, {100, 200, 140, 230}},   // right and bottom from the size
-        {{0, 200, 500, 0}, {460, 200, 500, 230}},   // left from the right edge
-        {{100, 0, 0, 300}, {100, 270, 140, 300}},   // top from the bottom edge
-        {{1, 2, 3, 4}, {1, 2, 3, 4}},               // nothing zero: kept
+        {{100, 200, 0, 0}, {100, 200, 140, 230}}, // right and bottom from the size
+        {{0, 200, 500, 0}, {460, 200, 500, 230}}, // left from the right edge
+        {{100, 0, 0, 300}, {100, 270, 140, 300}}, // top from the bottom edge
+        {{1, 2, 3, 4}, {1, 2, 3, 4}}, // nothing zero: kept
     };
     for (const Case &c : cases) {
         ScorePart p;

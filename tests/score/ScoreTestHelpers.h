@@ -57,7 +57,7 @@ struct OldPicture {
 };
 
 struct OldDocument {
-    int32_t version = DocumentVersion::Current;   // for unstamped files: the page width
+    int32_t version = DocumentVersion::Current; // for unstamped files: the page width
     CMelontaDoc::ReservedEntry reserved[CMelontaDoc::kReservedEntries];
     int16_t paperSize = 9, orientation = 1, paperSource = 7;
     int32_t pageWidth = 840, pageHeight = 1188;
@@ -148,12 +148,23 @@ inline void fillDocument(CMelontaDoc &doc)
     const LogFont notation = LogFont::notationDefault();
     const LogFont song = textFont(QStringLiteral("宋体"), -40, 400, 0);
     const LogFont bold = textFont(QStringLiteral("DejaVu Sans"), -28, 700, 1);
-    struct Item { uint32_t code; const LogFont *font; uint32_t colour; };
+    struct Item {
+        uint32_t code;
+        const LogFont *font;
+        uint32_t colour;
+    };
     const Item items[] = {
-        {0x01024E01, &notation, 0}, {0x0203401A, &notation, 0x0000FF}, {'A', &song, 0x00FF00},
-        {0x4E2D, &bold, 0xFF0000}, {GlyphCode::Tab, &song, 0}, {GlyphCode::DistributedLineEnd, &song, 0},
-        {0x9001, &notation, 0x123456}, {GlyphCode::LineEnd, &notation, 0}, {0xD834, &song, 0},
-        {0x0405, &notation, 0}, {'z', &bold, 0},
+        {0x01024E01, &notation, 0},
+        {0x0203401A, &notation, 0x0000FF},
+        {'A', &song, 0x00FF00},
+        {0x4E2D, &bold, 0xFF0000},
+        {GlyphCode::Tab, &song, 0},
+        {GlyphCode::DistributedLineEnd, &song, 0},
+        {0x9001, &notation, 0x123456},
+        {GlyphCode::LineEnd, &notation, 0},
+        {0xD834, &song, 0},
+        {0x0405, &notation, 0},
+        {'z', &bold, 0},
     };
     for (const Item &item : items)
         text.insertCode(item.code, item.font, item.colour);
@@ -196,8 +207,8 @@ inline void fillDocument(CMelontaDoc &doc)
             p.setPictureKey(used);
         else
             p.textColour = static_cast<uint32_t>(kind * 17);
-        p.setBit(0x20000, kind == 958);   // page template
-        p.setBit(0x100, kind == 926);     // locked
+        p.setBit(0x20000, kind == 958); // page template
+        p.setBit(0x100, kind == 926); // locked
         parts.add(p);
     }
     parts.clearSelection();
@@ -210,8 +221,8 @@ inline void expectSameFont(const LogFont &a, const LogFont &b)
 }
 
 struct CompareOptions {
-    bool keysRenumbered = false;   // after a file read keys are 1..N
-    bool balanceReset = true;      // read cells come back with balance 64
+    bool keysRenumbered = false; // after a file read keys are 1..N
+    bool balanceReset = true; // read cells come back with balance 64
 };
 
 // Everything the record carries, field by field.

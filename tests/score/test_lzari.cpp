@@ -77,10 +77,9 @@ TEST(Lzari, roundTripsDataOfManyShapes)
 {
     QRandomGenerator rng(20160601);
     std::vector<QByteArray> inputs = {
-        QByteArray(1, ' '),                 // matches the ring's initial spaces
-        QByteArray(5000, ' '),
-        QByteArray(100000, '\0'),           // long runs: frequency halving
-        QByteArray(4097, 'x'),              // crosses the ring's wrap
+        QByteArray(1, ' '), // matches the ring's initial spaces
+        QByteArray(5000, ' '), QByteArray(100000, '\0'), // long runs: frequency halving
+        QByteArray(4097, 'x'), // crosses the ring's wrap
     };
     for (int size : {2, 3, 59, 60, 61, 4095, 4096, 4097, 20000})
         inputs.push_back(randomBytes(rng, size, 256));

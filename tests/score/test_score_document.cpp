@@ -78,8 +78,8 @@ TEST_F(ScoreDocument, writesTheCurrentLayoutInOrder)
         EXPECT_EQ(r.readString(), QString());
     }
     EXPECT_EQ(r.readInt16(), 11); // size
-    EXPECT_EQ(r.readInt16(), 2);  // orientation
-    EXPECT_EQ(r.readInt16(), 4);  // source
+    EXPECT_EQ(r.readInt16(), 2); // orientation
+    EXPECT_EQ(r.readInt16(), 4); // source
     for (int32_t expected : {840, 1188, 40, 50, 40, 50})
         EXPECT_EQ(r.readInt32(), expected);
     EXPECT_EQ(r.readUInt32(), 1u); // the text's cell count comes next
@@ -131,14 +131,14 @@ TEST_F(ScoreDocument, reservedEntriesSurviveOpenAndSave)
 // One row per layout boundary: what the reader must make of each field.
 struct VersionCase {
     int32_t version;
-    bool cellSpacingStored;      // else cells take the text's default spacing
-    bool anchorModeStored;       // else parts take the remembered default (6)
+    bool cellSpacingStored; // else cells take the text's default spacing
+    bool anchorModeStored; // else parts take the remembered default (6)
     bool hasLegacyValues;
     bool hasPictures;
     uint32_t codeWord10ReadAs;
 };
 
-class ScoreDocumentVersions : public ScoreDocument, public ::testing::WithParamInterface<VersionCase> {};
+class ScoreDocumentVersions : public ScoreDocument, public ::testing::WithParamInterface<VersionCase> { };
 
 TEST_P(ScoreDocumentVersions, readsTheLayoutOfItsVersion)
 {
@@ -212,17 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
     EveryLayout, ScoreDocumentVersions,
     ::testing::Values(
         //            version    spacing anchor legacy pictures 10->
-        VersionCase{840, false, false, false, false, 11},         // no stamp
-        VersionCase{20090501, false, false, false, false, 11},
-        VersionCase{20101001, true, false, false, false, 11},
-        VersionCase{20101006, true, false, false, false, 11},
-        VersionCase{20101007, true, true, false, false, 11},
-        VersionCase{20111001, true, true, true, false, 11},
-        VersionCase{20120600, true, true, true, false, 11},
-        VersionCase{20120601, true, true, true, true, 11},
-        VersionCase{20120801, true, true, true, true, 11},
-        VersionCase{20130101, true, true, false, true, 11},
-        VersionCase{20160601, true, true, false, true, 10}),
+        VersionCase{840, false, false, false, false, 11}, // no stamp
+        VersionCase{20090501, false, false, false, false, 11}, VersionCase{20101001, true, false, false, false, 11},
+        VersionCase{20101006, true, false, false, false, 11}, VersionCase{20101007, true, true, false, false, 11},
+        VersionCase{20111001, true, true, true, false, 11}, VersionCase{20120600, true, true, true, false, 11},
+        VersionCase{20120601, true, true, true, true, 11}, VersionCase{20120801, true, true, true, true, 11},
+        VersionCase{20130101, true, true, false, true, 11}, VersionCase{20160601, true, true, false, true, 10}),
     [](const auto &info) { return "v" + std::to_string(info.param.version); });
 
 TEST_F(ScoreDocument, newerVersionIsRefusedWithItsMessage)
@@ -297,7 +292,11 @@ TEST_F(ScoreDocument, unusableFilesLeaveTheDocumentAsItWas)
     OldDocument newer;
     newer.version = 20991231;
 
-    struct Case { const char *name; QByteArray contents; const char *messageHas; };
+    struct Case {
+        const char *name;
+        QByteArray contents;
+        const char *messageHas;
+    };
     const Case cases[] = {
         {"three bytes", QByteArray(3, '\0'), "不是有效的简谱文件"},
         {"stream cut short", packed.left(packed.size() / 2), "截断"},
@@ -359,7 +358,7 @@ TEST_F(ScoreDocument, failedSaveKeepsThePreviousFile)
     big.setModified(true);
 
     // Writes beyond a few bytes fail (this works for root too).
-    struct rlimit saved {};
+    struct rlimit saved { };
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = saved;

@@ -15,17 +15,20 @@ using namespace melonta::testing;
 
 TEST(JsonWriter, escapesControlCharactersAndEverySurrogate)
 {
-    struct Case { QString in; QByteArray out; };
+    struct Case {
+        QString in;
+        QByteArray out;
+    };
     const Case cases[] = {
         {QStringLiteral("plain"), "\"plain\""},
         {QStringLiteral("a\"b\\c"), "\"a\\\"b\\\\c\""},
         {QStringLiteral("\r\n\t\b\f"), "\"\\r\\n\\t\\b\\f\""},
         {QString(QChar(0x01)) + QChar(0x1F) + QChar(0x7F), "\"\\u0001\\u001F\\u007F\""},
         {QString(QChar(0)), "\"\\u0000\""},
-        {QString(QChar(0xD834)), "\"\\uD834\""},                      // lone high surrogate
-        {QString(QChar(0xDD1E)) + QLatin1Char('x'), "\"\\uDD1Ex\""},  // lone low surrogate
-        {QString::fromUcs4(U"\U0001D11E"), "\"\\uD834\\uDD1E\""},     // a pair, unit by unit
-        {QStringLiteral("文字"), "\"\xE6\x96\x87\xE5\xAD\x97\""},    // other text as UTF-8
+        {QString(QChar(0xD834)), "\"\\uD834\""}, // lone high surrogate
+        {QString(QChar(0xDD1E)) + QLatin1Char('x'), "\"\\uDD1Ex\""}, // lone low surrogate
+        {QString::fromUcs4(U"\U0001D11E"), "\"\\uD834\\uDD1E\""}, // a pair, unit by unit
+        {QStringLiteral("文字"), "\"\xE6\x96\x87\xE5\xAD\x97\""}, // other text as UTF-8
     };
     for (const Case &c : cases)
         EXPECT_EQ(JsonWriter::quoted(c.in), c.out) << c.out.constData();
@@ -53,9 +56,9 @@ void expectFields(const QJsonObject &o, const std::vector<const char *> &names, 
     }
 }
 
-const std::vector<const char *> kFontFields = {
-    "height", "width", "escapement", "orientation", "weight", "italic", "underline", "strike_out",
-    "char_set", "out_precision", "clip_precision", "quality", "pitch_and_family"};
+const std::vector<const char *> kFontFields
+    = {"height",     "width",    "escapement",    "orientation",    "weight",  "italic",          "underline",
+       "strike_out", "char_set", "out_precision", "clip_precision", "quality", "pitch_and_family"};
 
 } // namespace
 
@@ -69,8 +72,9 @@ TEST(ScoreJson, holdsEveryDocumentedFieldWithTheDocumentsValues)
     const QJsonObject root = QJsonDocument::fromJson(json, &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
 
-    expectFields(root, {"version", "paper_size", "orientation", "paper_source", "page_width", "page_height",
-                        "left_margin", "top_margin", "right_margin", "bottom_margin", "page_count"},
+    expectFields(root,
+                 {"version", "paper_size", "orientation", "paper_source", "page_width", "page_height", "left_margin",
+                  "top_margin", "right_margin", "bottom_margin", "page_count"},
                  QJsonValue::Double);
     EXPECT_EQ(root["version"].toInt(), 20160601);
     EXPECT_EQ(root["orientation"].toInt(), 2);
@@ -82,8 +86,9 @@ TEST(ScoreJson, holdsEveryDocumentedFieldWithTheDocumentsValues)
     expectFields(reserved[0].toObject(), {"string"}, QJsonValue::String);
 
     const QJsonObject text = root["text"].toObject();
-    expectFields(text, {"reserved", "default_line_spacing_value", "default_line_spacing_preset", "row_count",
-                        "page_count", "next_key", "caret", "anchor"},
+    expectFields(text,
+                 {"reserved", "default_line_spacing_value", "default_line_spacing_preset", "row_count", "page_count",
+                  "next_key", "caret", "anchor"},
                  QJsonValue::Double);
     expectFields(text, {"text_rectangle", "margins", "row_heights", "cells"}, QJsonValue::Array);
     EXPECT_EQ(text["text_rectangle"].toArray(), (QJsonArray{60, 70, 820, 1158}));
@@ -95,10 +100,29 @@ TEST(ScoreJson, holdsEveryDocumentedFieldWithTheDocumentsValues)
         SCOPED_TRACE(i);
         const QJsonObject cell = cells[i].toObject();
         const ScoreCell &c = doc.text().cell(i);
-        expectFields(cell, {"code_word", "reserved", "colour", "width", "height", "extra_width", "stretched",
-                            "column", "row", "page", "key", "line_spacing_preset", "line_spacing_value",
-                            "column_spacing_preset", "column_spacing_value", "text_underlines", "channel",
-                            "program", "volume", "balance", "tempo", "transpose"},
+        expectFields(cell,
+                     {"code_word",
+                      "reserved",
+                      "colour",
+                      "width",
+                      "height",
+                      "extra_width",
+                      "stretched",
+                      "column",
+                      "row",
+                      "page",
+                      "key",
+                      "line_spacing_preset",
+                      "line_spacing_value",
+                      "column_spacing_preset",
+                      "column_spacing_value",
+                      "text_underlines",
+                      "channel",
+                      "program",
+                      "volume",
+                      "balance",
+                      "tempo",
+                      "transpose"},
                      QJsonValue::Double);
         expectFields(cell, {"display_text", "connector_text"}, QJsonValue::String);
         expectFields(cell, {"box", "glyph_box", "legacy_values"}, QJsonValue::Array);
@@ -119,8 +143,8 @@ TEST(ScoreJson, holdsEveryDocumentedFieldWithTheDocumentsValues)
         SCOPED_TRACE(i);
         const QJsonObject part = parts[i].toObject();
         const ScorePart &p = doc.parts().at(i);
-        expectFields(part, {"style", "line_colour", "text_colour", "kind", "line_width", "reserved_word",
-                            "anchor_mode"},
+        expectFields(part,
+                     {"style", "line_colour", "text_colour", "kind", "line_width", "reserved_word", "anchor_mode"},
                      QJsonValue::Double);
         expectFields(part, {"reserved_a", "reserved_b", "text"}, QJsonValue::String);
         expectFields(part["font"].toObject(), kFontFields, QJsonValue::Double);

@@ -17,12 +17,12 @@ namespace melonta::testing {
 // simply not written.
 struct OldCellRecord {
     uint32_t codeWord = 0x31;
-    uint8_t fontMark = 223;          // from 20130101: 223 = a font follows, else the last one is reused
+    uint8_t fontMark = 223; // from 20130101: 223 = a font follows, else the last one is reused
     LogFont font = LogFont::notationDefault();
     QString text = QStringLiteral("1");
     int32_t reserved = 0;
     uint32_t colour = 0;
-    Box box{0, 0, 0, 0};             // box and size: undo snapshots only
+    Box box{0, 0, 0, 0}; // box and size: undo snapshots only
     int32_t width = 0;
     int32_t height = 0;
     int32_t columnPreset = 0, linePreset = 0, columnValue = 0, lineValue = 0;
@@ -40,7 +40,7 @@ struct OldTextHeader {
     Box textRect{40, 40, 700, 900};
     int32_t reserved = 0;
     Box margins{0, 0, 0, 0};
-    int32_t defaultValue = 0;        // default line spacing, from 20090501
+    int32_t defaultValue = 0; // default line spacing, from 20090501
     int32_t defaultPreset = 0;
 };
 

@@ -18,8 +18,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 
 QGuiApplication *melontaCreateTestApplication(int &argc, char **argv) __attribute__((weak));

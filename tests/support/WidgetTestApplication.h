@@ -3,7 +3,4 @@
 // main then creates a QApplication, which widgets need.
 #include <QApplication>
 
-QGuiApplication *melontaCreateTestApplication(int &argc, char **argv)
-{
-    return new QApplication(argc, argv);
-}
+QGuiApplication *melontaCreateTestApplication(int &argc, char **argv) { return new QApplication(argc, argv); }

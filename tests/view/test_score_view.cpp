@@ -305,8 +305,8 @@ TEST_F(ScoreViewTest, pageUpCyclesTheSmartGroupAndRecordsAStep)
     // The digits are notes by their descriptors, so they make one group.
     for (int mode = 0; mode < 5; ++mode)
         for (const char key : {'1', '2', '3', '4'})
-            services.glyphs.descriptors[testGlyph(mode, key)] =
-                QString(QLatin1Char(key)) + QLatin1Char('0') + QString::number(mode);
+            services.glyphs.descriptors[testGlyph(mode, key)]
+                = QString(QLatin1Char(key)) + QLatin1Char('0') + QString::number(mode);
     view->runCommand(cmd::ModeSmart);
     QTest::keyClicks(view.get(), QStringLiteral(" 1234"));
     // Four notes after a space: four sixteenths.
@@ -369,10 +369,10 @@ TEST_F(ScoreViewTest, scrollIntoViewLeavesAMarginWhenScrollingBack)
         bool scrolled;
     };
     const Case cases[] = {
-        {QRect(10, 100, 3, 40), 0, false},                // visible
-        {QRect(10, ch - 20, 3, 40), 20, true},            // below: just enough
-        {QRect(10, -100, 3, 40), -140, true},             // above: one height more
-        {QRect(10, -100, 3, ch + 10), 0, false},          // taller than the window
+        {QRect(10, 100, 3, 40), 0, false}, // visible
+        {QRect(10, ch - 20, 3, 40), 20, true}, // below: just enough
+        {QRect(10, -100, 3, 40), -140, true}, // above: one height more
+        {QRect(10, -100, 3, ch + 10), 0, false}, // taller than the window
     };
     for (const Case &c : cases) {
         v->setValue(500);

@@ -40,7 +40,11 @@ constexpr int kNormalText = -1;
 // the editor's view would use.
 class Typist {
 public:
-    Typist(CMelontaDoc &doc, const KeyTranslationTable &keys) : m_doc(doc), m_keys(keys) {}
+    Typist(CMelontaDoc &doc, const KeyTranslationTable &keys)
+        : m_doc(doc)
+        , m_keys(keys)
+    {
+    }
 
     // Switches the input mode as the F4 / F5 / F6 keys do.
     void mode(int durationIndex)
@@ -213,8 +217,9 @@ void twinkle(CMelontaDoc &doc, const KeyTranslationTable &keys)
     const QString lines[3] = {QStringLiteral("1 1 5 5 / 6 6 5 - / 4 4 3 3 / 2 2 1 - /"),
                               QStringLiteral("5 5 4 4 / 3 3 2 - / 5 5 4 4 / 3 3 2 - /"),
                               QStringLiteral("1 1 5 5 / 6 6 5 - / 4 4 3 3 / 2 2 1 - |")};
-    const QString words[3] = {QStringLiteral("一闪一闪亮晶晶满天都是小星星"), QStringLiteral("挂在天上放光明好像许多小眼睛"),
-                              QStringLiteral("一闪一闪亮晶晶满天都是小星星")};
+    const QString words[3]
+        = {QStringLiteral("一闪一闪亮晶晶满天都是小星星"), QStringLiteral("挂在天上放光明好像许多小眼睛"),
+           QStringLiteral("一闪一闪亮晶晶满天都是小星星")};
     for (int line = 0; line < 3; ++line) {
         const QString typed = typeLine(t, {{kQuarter, lines[line]}});
         t.enter();
@@ -235,11 +240,12 @@ void jasmine(CMelontaDoc &doc, const KeyTranslationTable &keys)
     const QString words[2] = {QStringLiteral("好一朵美丽的_茉莉_花"), QStringLiteral("好一朵美丽的_茉莉_花")};
     for (int phrase = 0; phrase < 2; ++phrase) {
         const int first = doc.text().caret();
-        const QString typed = typeLine(t, {{kQuarter, QStringLiteral("3 ")},
-                                           {kEighth, QStringLiteral("35 / 6q q6 / ")},
-                                           {kQuarter, QStringLiteral("5 ")},
-                                           {kEighth, QStringLiteral("56 / ")},
-                                           {kQuarter, phrase == 0 ? QStringLiteral("5 - /") : QStringLiteral("5 - ?")}});
+        const QString typed
+            = typeLine(t, {{kQuarter, QStringLiteral("3 ")},
+                           {kEighth, QStringLiteral("35 / 6q q6 / ")},
+                           {kQuarter, QStringLiteral("5 ")},
+                           {kEighth, QStringLiteral("56 / ")},
+                           {kQuarter, phrase == 0 ? QStringLiteral("5 - /") : QStringLiteral("5 - ?")}});
         // The slurs join "q6" and "56": the two cells after the second and
         // third bar line's gap.
         const int tie = first + typed.indexOf(QStringLiteral("q6"));
@@ -262,13 +268,15 @@ void odeToJoy(CMelontaDoc &doc, const KeyTranslationTable &keys)
     preparePage(doc);
     Typist t(doc, keys);
     headings(t, doc, QStringLiteral("欢乐颂"), QStringLiteral("贝多芬 曲"), QStringLiteral("1=D  4/4"));
-    const QString words[2] = {QStringLiteral("欢乐女神圣洁美丽灿烂光芒照大地"), QStringLiteral("你的力量能使人们消除一切分歧")};
+    const QString words[2]
+        = {QStringLiteral("欢乐女神圣洁美丽灿烂光芒照大地"), QStringLiteral("你的力量能使人们消除一切分歧")};
     const QString lastBars[2] = {QStringLiteral("3."), QStringLiteral("2.")};
     const QString endings[2] = {QStringLiteral("2"), QStringLiteral("1")};
     for (int line = 0; line < 2; ++line) {
-        const QString typed = typeLine(t, {{kQuarter, QStringLiteral("3 3 4 5 / 5 4 3 2 / 1 1 2 3 / ") + lastBars[line]},
-                                           {kEighth, endings[line]},
-                                           {kQuarter, line == 0 ? QStringLiteral(" 2 - /") : QStringLiteral(" 1 - |")}});
+        const QString typed
+            = typeLine(t, {{kQuarter, QStringLiteral("3 3 4 5 / 5 4 3 2 / 1 1 2 3 / ") + lastBars[line]},
+                           {kEighth, endings[line]},
+                           {kQuarter, line == 0 ? QStringLiteral(" 2 - /") : QStringLiteral(" 1 - |")}});
         t.distributedEnter();
         t.lyrics(underNotes(typed, words[line]));
         endSystem(t, line == 1);
@@ -314,8 +322,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "make_examples: %s\n", qPrintable(saved.message));
                 status = 1;
             } else {
-                std::printf("%s: %d cells, %d parts\n", qPrintable(path), doc.text().cellCount(),
-                            doc.parts().count());
+                std::printf("%s: %d cells, %d parts\n", qPrintable(path), doc.text().cellCount(), doc.parts().count());
             }
         } catch (const std::exception &e) {
             std::fprintf(stderr, "make_examples: %s: %s\n", example.file, e.what());
