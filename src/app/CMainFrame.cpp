@@ -138,6 +138,10 @@ CMainFrame::~CMainFrame()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // Bars and docks report becoming hidden while the window's base class
+    // deletes them, when this object is no longer a CMainFrame.
+    disconnect(m_formatBar, nullptr, this, nullptr);
+    disconnect(m_paletteDock, nullptr, this, nullptr);
     // Score windows go before the table their views translate keys with.
     delete m_mdi;
     m_mdi = nullptr;

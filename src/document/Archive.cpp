@@ -11,7 +11,10 @@
 namespace melonta {
 
 ArchiveReader::ArchiveReader(const QByteArray &data, ArchiveOwner owner)
-    : ArchiveReader(data.constData(), data.size(), owner)
+    : m_held(data)
+    , m_data(reinterpret_cast<const uint8_t *>(m_held.constData()))
+    , m_size(m_held.size())
+    , m_owner(owner)
 {
 }
 

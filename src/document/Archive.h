@@ -28,7 +28,10 @@ enum class ArchiveOwner { Document, NoDocument };
 
 class ArchiveReader {
 public:
+    // Keeps its own (implicitly shared) reference to the bytes, so a reader
+    // made over a temporary array stays valid.
     ArchiveReader(const QByteArray &data, ArchiveOwner owner);
+    // Reads bytes the caller keeps alive for the reader's lifetime.
     ArchiveReader(const char *data, qsizetype size, ArchiveOwner owner);
 
     bool belongsToDocument() const { return m_owner == ArchiveOwner::Document; }
@@ -62,6 +65,7 @@ public:
 private:
     uint32_t readStringLength(bool *unicode);
 
+    QByteArray m_held;
     const uint8_t *m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
