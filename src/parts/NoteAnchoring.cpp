@@ -54,8 +54,9 @@ namespace NoteAnchoring {
 
 QPoint anchorPoint(const Box &r, int index)
 {
-    const int cx = r.left + (r.right - r.left) / 2;
-    const int cy = r.top + (r.bottom - r.top) / 2;
+    // In 64 bits: rectangles read from a file may span the whole int range.
+    const int cx = static_cast<int>(int64_t(r.left) + (int64_t(r.right) - r.left) / 2);
+    const int cy = static_cast<int>(int64_t(r.top) + (int64_t(r.bottom) - r.top) / 2);
     switch (index) {
     case 0:
         return {r.left, r.top};

@@ -86,6 +86,15 @@ TEST(NoteAnchoring, anchorPointsAreCornersAndTruncatedMiddles)
         EXPECT_EQ(anchorPoint(r, i), expected[i]) << i;
 }
 
+// Rectangles read from a damaged file can span the whole int range; their
+// middles are computed without overflowing.
+TEST(NoteAnchoring, middlesOfExtremeRectanglesDoNotOverflow)
+{
+    const Box r{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_EQ(anchorPoint(r, 1), QPoint(-1, INT32_MIN));
+    EXPECT_EQ(anchorPoint(r, 3), QPoint(INT32_MAX, -1));
+}
+
 TEST(NoteAnchoring, eachModeTestsItsPoints)
 {
     // One cell around each anchor point of the part (100, 100, 200, 200).
