@@ -394,6 +394,8 @@ CommandState CMelontaView::commandState(int commandId) const
             state.checked = input.durationPressed(commandId - cmd::ModeQuarter);
             break;
         }
+        if (editCommandState(commandId, &state))
+            break;
         state = CommandState{};
         break;
     }
@@ -427,7 +429,7 @@ bool CMelontaView::runCommand(int commandId)
             runModeCommand(*m_input, commandId, this);
             return true;
         }
-        return false;
+        return runEditCommand(commandId);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "controls/MarginRuler.h"
 #include "document/TextRenderer.h"
 #include "view/CZoomView.h"
+#include "view/editing/EditCommands.h"
 #include "view/editing/ScoreEditor.h"
 
 #include <QMenu>
@@ -46,6 +47,8 @@ public:
     // The editing commands of this view.
     ScoreEditor &editor() { return m_editor; }
     const ScoreEditor &editor() const { return m_editor; }
+    // Clipboard, select-all, alignment, layer and lock commands of this view.
+    EditCommands &editCommands() { return m_editCommands; }
 
     static const ViewOptions &options();
     // Repaint every view after changing these.
@@ -129,6 +132,11 @@ private:
     bool m_caretVisible = false; // current blink phase
     QTimer m_caretTimer;
     TextRenderer m_textRenderer; // keeps the last font between paints
+    EditCommands m_editCommands{m_editor};
+
+    // The Edit menu's clipboard and selection commands (ViewEditCommands.cpp).
+    bool editCommandState(int commandId, CommandState *state) const;
+    bool runEditCommand(int commandId);
 };
 
 } // namespace melonta
