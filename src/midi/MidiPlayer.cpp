@@ -3,6 +3,9 @@
 #include "midi/MidiOutput.h"
 
 #include <algorithm>
+#include <ctime>
+#include <pthread.h>
+#include <sched.h>
 
 namespace melonta {
 
@@ -106,7 +109,6 @@ void MidiPlayer::start(std::shared_ptr<const MidiSchedule> schedule)
     m_pause.store(false);
     m_stop.store(false);
     m_running.store(true);
-    m_startedAt = Clock::now();
     m_thread = std::thread([this] { run(); });
 }
 
@@ -136,6 +138,17 @@ void MidiPlayer::wait()
 
 void MidiPlayer::run()
 {
+    // A low real-time priority, where the system grants it, keeps a busy
+    // machine from delaying the notes; the thread sleeps between events, so
+    // it never takes the processor from others for long. Without the right
+    // the thread simply keeps the normal priority.
+    sched_param priority{};
+    priority.sched_priority = std::max(sched_get_priority_min(SCHED_FIFO), 10);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+
+    // Time 0 is when the thread starts, so its start-up delay is not lost.
+    m_startedAt = Clock::now();
+
     const MidiSchedule &schedule = *m_schedule;
     const uint32_t total = schedule.totalTime();
     std::array<size_t, kMidiChannels> next{};
@@ -209,6 +222,9 @@ void MidiPlayer::run()
         m_view->performanceOver();
     if (m_progress)
         m_progress->performanceOver();
+    timespec cpu{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
+        m_threadCpu.store(int64_t{cpu.tv_sec} * 1000000000 + cpu.tv_nsec);
     m_running.store(false);
 }
 

@@ -105,9 +105,12 @@ public:
     void wait();
 
     uint32_t totalTime() const { return m_schedule ? m_schedule->totalTime() : 0; }
-    // The moment the thread took as time 0 (for tests and benchmarks).
+    // The moment the thread took as time 0 (for tests and benchmarks; read
+    // it once the performance is over).
     Clock::time_point startedAt() const { return m_startedAt; }
     const MidiChannel &channel(int c) const { return m_channels[static_cast<size_t>(c)]; }
+    // CPU time the thread of the last finished performance used.
+    std::chrono::nanoseconds lastThreadCpuTime() const { return std::chrono::nanoseconds(m_threadCpu.load()); }
 
     // How long the thread waits at most between progress reports when no
     // event is due earlier.
@@ -127,6 +130,7 @@ private:
     std::atomic<bool> m_pause{false};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
+    std::atomic<int64_t> m_threadCpu{0};
     Clock::time_point m_startedAt;
     std::thread m_thread;
 };
