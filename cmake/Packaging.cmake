@@ -49,6 +49,9 @@ set(MELONTA_DEB_DEPENDS
   "libqt6widgets6 (>= 6.4)"
   "libqt6network6 (>= 6.4)"
   "libsqlite3-0 (>= 3.7.14)"
+  "libfluidsynth3 (>= 2.3)"
+  "libasound2 (>= 1.2)"
+  "timgm6mb-soundfont | fluid-soundfont-gm"
   "libx11-6"
   "fonts-noto-cjk")
 # Not needed to run: Qt's Chinese dialog texts, and picture formats beyond
