@@ -14,6 +14,7 @@
 #include "document/UserMessages.h"
 #include "input/InputState.h"
 #include "input/KeyTranslationTable.h"
+#include "midi/ui/PlaybackCommand.h"
 #include "score/CMelontaDoc.h"
 #include "view/CMelontaView.h"
 
@@ -358,6 +359,11 @@ bool CMainFrame::handleFrameCommand(int id)
     case cmd::AppAbout:
         showAbout();
         return true;
+    case cmd::PlayAll:
+    case cmd::PlaySelection:
+        if (CChildFrame *child = activeChild())
+            Playback::instance().play(*child->view(), id == cmd::PlaySelection, this);
+        return true;
     default:
         break;
     }
@@ -389,6 +395,11 @@ CommandState CMainFrame::frameCommandState(int id) const
     case cmd::WindowArrange:
     case cmd::PrevPane:
         state.enabled = haveScore;
+        return state;
+    case cmd::PlayAll:
+    case cmd::PlaySelection:
+        // Play all always, play the selection when caret and anchor differ.
+        state.enabled = haveScore && Playback::canPlay(*activeChild()->view(), id == cmd::PlaySelection);
         return state;
     case cmd::ViewToolbar:
         state.checked = m_mainBar->isVisibleTo(this);
