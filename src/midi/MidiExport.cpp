@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -196,6 +197,18 @@ QByteArray standardMidiFile(const MidiSchedule &schedule)
     for (const int c : used)
         out += channelTrack(c, schedule.channels[static_cast<size_t>(c)], map);
     return out;
+}
+
+RenderProgress stderrProgress(double minimumSeconds)
+{
+    return [minimumSeconds](double done, double total) {
+        if (total < minimumSeconds)
+            return;
+        std::fprintf(stderr, "\rmelonta: rendering audio: %.0f of %.0f s", std::min(done, total), total);
+        if (done >= total)
+            std::fputc('\n', stderr);
+        std::fflush(stderr);
+    };
 }
 
 QByteArray waveHeader(uint32_t frames)

@@ -34,6 +34,10 @@ QByteArray standardMidiFile(const MidiSchedule &schedule);
 // Called now and then while audio is rendered: seconds done and in all.
 using RenderProgress = std::function<void(double done, double total)>;
 
+// A progress line on stderr ("rendering audio: 40 of 120 s"), rewritten in
+// place, for scores longer than `minimumSeconds`; ends with a newline.
+RenderProgress stderrProgress(double minimumSeconds = 30.0);
+
 // Renders the schedule through an offline synthesiser into 16-bit stereo
 // frames at 44.1 kHz, followed by the release of the last notes. `sink`
 // receives the samples in pieces; false stops rendering.
