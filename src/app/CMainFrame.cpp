@@ -14,6 +14,7 @@
 #include "document/UserMessages.h"
 #include "input/InputState.h"
 #include "input/KeyTranslationTable.h"
+#include "midi/ui/ParagraphSheet.h"
 #include "midi/ui/PlaybackCommand.h"
 #include "score/CMelontaDoc.h"
 #include "view/CMelontaView.h"
@@ -359,6 +360,10 @@ bool CMainFrame::handleFrameCommand(int id)
     case cmd::AppAbout:
         showAbout();
         return true;
+    case cmd::ParagraphProperties:
+        if (CChildFrame *child = activeChild())
+            ParagraphSheet::run(*child->view(), this);
+        return true;
     case cmd::PlayAll:
     case cmd::PlaySelection:
         if (CChildFrame *child = activeChild())
@@ -395,6 +400,9 @@ CommandState CMainFrame::frameCommandState(int id) const
     case cmd::WindowArrange:
     case cmd::PrevPane:
         state.enabled = haveScore;
+        return state;
+    case cmd::ParagraphProperties:
+        state.enabled = haveScore && ParagraphSheet::canRun(*activeChild()->view());
         return state;
     case cmd::PlayAll:
     case cmd::PlaySelection:
