@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick poppler-utils sox
   python3-pyatspi at-spi2-core dbus-x11
   clang clang-format libclang-rt-14-dev
+  cups cups-client cups-bsd printer-driver-cups-pdf
 )
 
 missing=()

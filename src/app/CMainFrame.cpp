@@ -16,6 +16,7 @@
 #include "input/KeyTranslationTable.h"
 #include "midi/ui/ParagraphSheet.h"
 #include "midi/ui/PlaybackCommand.h"
+#include "output/ui/OutputCommands.h"
 #include "score/CMelontaDoc.h"
 #include "view/CMelontaView.h"
 
@@ -360,6 +361,13 @@ bool CMainFrame::handleFrameCommand(int id)
     case cmd::AppAbout:
         showAbout();
         return true;
+    case cmd::FilePageSetup:
+    case cmd::FilePrint:
+    case cmd::FilePrintPreview:
+    case cmd::ExportImage:
+    case cmd::WordCount:
+        runOutputCommand(id);
+        return true;
     case cmd::ParagraphProperties:
         if (CChildFrame *child = activeChild())
             ParagraphSheet::run(*child->view(), this);
@@ -395,6 +403,11 @@ CommandState CMainFrame::frameCommandState(int id) const
     case cmd::FileClose:
     case cmd::FileSave:
     case cmd::FileSaveAs:
+    case cmd::FilePageSetup:
+    case cmd::FilePrint:
+    case cmd::FilePrintPreview:
+    case cmd::ExportImage:
+    case cmd::WordCount:
     case cmd::WindowCascade:
     case cmd::WindowTile:
     case cmd::WindowArrange:
@@ -449,6 +462,33 @@ CommandState CMainFrame::frameCommandState(int id) const
         return state;
     // Commands of features not present yet stay disabled.
     return CommandState{false, false, false};
+}
+
+void CMainFrame::runOutputCommand(int id)
+{
+    CChildFrame *child = activeChild();
+    if (!child)
+        return;
+    CMelontaView &view = *child->view();
+    switch (id) {
+    case cmd::FilePageSetup:
+        OutputCommands::pageSetup(this, view);
+        break;
+    case cmd::FilePrint:
+        OutputCommands::print(this, view);
+        break;
+    case cmd::FilePrintPreview:
+        OutputCommands::printPreview(this, view);
+        break;
+    case cmd::ExportImage:
+        OutputCommands::exportImage(this, view, child->displayName());
+        break;
+    case cmd::WordCount:
+        OutputCommands::wordCount(this, *child->document());
+        break;
+    default:
+        break;
+    }
 }
 
 void CMainFrame::updateActions()

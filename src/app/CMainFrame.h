@@ -147,6 +147,8 @@ private:
     void activateChild(QMdiSubWindow *window);
     void adoptChild(CChildFrame *child);
     bool handleFrameCommand(int id);
+    // Page setup, print, preview, image export and word count of the active score.
+    void runOutputCommand(int id);
     CommandState frameCommandState(int id) const;
     CommandTarget *activeTarget() const;
     void updateInputStatus();

@@ -4,6 +4,7 @@
 #include "app/ProgramServices.h"
 #include "document/UserMessages.h"
 #include "output/HeadlessCommand.h"
+#include "output/ui/ScorePrinting.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ int main(int argc, char **argv)
     const melonta::CommandLine line = melonta::parseCommandLine(argc, argv);
     if (const int code = melonta::answerCommandLine(line, stdout, stderr); code >= 0)
         return code;
-    if (line.kind == melonta::CommandLine::Kind::Headless)
+    if (line.kind == melonta::CommandLine::Kind::Headless) {
+        // --print runs the print command's own printing.
+        melonta::setHeadlessPrintFunction(&melonta::ScorePrinting::printWithoutDialog);
         return melonta::runHeadless(argc, argv, &makeProgramServices);
+    }
     return melonta::runEditor(argc, argv);
 }

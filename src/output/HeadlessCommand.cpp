@@ -2,11 +2,16 @@
 
 #include "document/ScoreText.h"
 #include "document/UserMessages.h"
+#include "midi/MidiExport.h"
 #include "output/DocumentImage.h"
+#include "output/ImageExport.h"
 #include "output/PagePainter.h"
+#include "output/PageSetup.h"
+#include "output/PagedOutput.h"
 #include "score/CMelontaDoc.h"
 #include "score/ScoreJson.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,11 +25,24 @@ namespace {
 
 // The one-line reminder that ends an argument error of a headless command;
 // usageText() has the whole story.
-constexpr auto kUsage = "usage: melonta --dump IN.mlo | melonta --export OUT IN.mlo [--zoom Z] (see melonta --help)";
+constexpr auto kUsage
+    = "usage: melonta --dump IN.mlo | melonta --export OUT IN.mlo [--zoom Z] | melonta --export-dir DIR "
+      "--format EXT IN... | melonta --print IN.mlo [--printer NAME] | melonta --dump-schedule IN.mlo [--from N --to M] "
+      "(see melonta --help)";
 
 // What --export writes, by OUT's extension. New output formats are added
 // here; the usage text and the format check follow this list.
-const QStringList kExportFormats = {QStringLiteral("json"), QStringLiteral("mlo"), QStringLiteral("png")};
+const QStringList kExportFormats
+    = {QStringLiteral("json"), QStringLiteral("mlo"), QStringLiteral("pdf"),  QStringLiteral("svg"),
+       QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+       QStringLiteral("tiff"), QStringLiteral("gif"), QStringLiteral("mid"),  QStringLiteral("wav")};
+
+// The options that make the command line a headless command.
+bool isHeadlessOption(const QString &arg)
+{
+    return arg == QLatin1String("--dump") || arg == QLatin1String("--export") || arg == QLatin1String("--export-dir")
+           || arg == QLatin1String("--print") || arg == QLatin1String("--dump-schedule");
+}
 
 // Options of Qt's application objects, which remove them from the
 // arguments themselves: those followed by a value and those without one.
@@ -96,10 +114,17 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
 }
 
 struct Arguments {
-    enum class Mode { None, Dump, Export } mode = Mode::None;
+    enum class Mode { None, Dump, Export, ExportDir, Print, DumpSchedule } mode = Mode::None;
     QString input;
     QString output;
     double zoom = 1.0;
+    QStringList inputs; // --export-dir
+    QString format; // --export-dir
+    QString printer; // --print
+    bool printerGiven = false;
+    int from = 0; // --dump-schedule: first and last cell, -1 for the end
+    int to = -1;
+    bool rangeGiven = false;
 };
 
 bool parseArguments(const QStringList &args, Arguments *parsed, QString *error)
@@ -116,12 +141,28 @@ bool parseArguments(const QStringList &args, Arguments *parsed, QString *error)
                          .arg(QLatin1String(kUsage));
             return false;
         };
-        if (arg == QLatin1String("--dump") || arg == QLatin1String("--export")) {
+        if (isHeadlessOption(arg)) {
             if (parsed->mode != Arguments::Mode::None) {
-                *error = QStringLiteral("only one of --dump and --export may be given; %1").arg(QLatin1String(kUsage));
+                *error = QStringLiteral("only one of --dump, --export, --export-dir and --print may be given; %1")
+                             .arg(QLatin1String(kUsage));
                 return false;
             }
-            if (arg == QLatin1String("--dump")) {
+            if (arg == QLatin1String("--export-dir")) {
+                if (!need(1))
+                    return false;
+                parsed->mode = Arguments::Mode::ExportDir;
+                parsed->output = args[++i];
+            } else if (arg == QLatin1String("--print")) {
+                if (!need(1))
+                    return false;
+                parsed->mode = Arguments::Mode::Print;
+                parsed->input = args[++i];
+            } else if (arg == QLatin1String("--dump-schedule")) {
+                if (!need(1))
+                    return false;
+                parsed->mode = Arguments::Mode::DumpSchedule;
+                parsed->input = args[++i];
+            } else if (arg == QLatin1String("--dump")) {
                 if (!need(1))
                     return false;
                 parsed->mode = Arguments::Mode::Dump;
@@ -143,6 +184,30 @@ bool parseArguments(const QStringList &args, Arguments *parsed, QString *error)
                 return false;
             }
             parsed->zoom = zoom;
+        } else if (arg == QLatin1String("--format")) {
+            if (!need(1))
+                return false;
+            parsed->format = args[++i].toLower();
+            if (parsed->format.startsWith(QLatin1Char('.')))
+                parsed->format.remove(0, 1);
+        } else if (arg == QLatin1String("--from") || arg == QLatin1String("--to")) {
+            if (!need(1))
+                return false;
+            bool ok = false;
+            const int cell = args[++i].toInt(&ok);
+            if (!ok || cell < 0) {
+                *error = QStringLiteral("%1 wants a cell number from 0 on, not \"%2\"").arg(arg, args[i]);
+                return false;
+            }
+            (arg == QLatin1String("--from") ? parsed->from : parsed->to) = cell;
+            parsed->rangeGiven = true;
+        } else if (arg == QLatin1String("--printer")) {
+            if (!need(1))
+                return false;
+            parsed->printer = args[++i];
+            parsed->printerGiven = true;
+        } else if (parsed->mode == Arguments::Mode::ExportDir && !arg.startsWith(QLatin1Char('-'))) {
+            parsed->inputs << arg;
         } else {
             *error = QStringLiteral("unknown argument \"%1\"; %2").arg(arg, QLatin1String(kUsage));
             return false;
@@ -150,6 +215,23 @@ bool parseArguments(const QStringList &args, Arguments *parsed, QString *error)
     }
     if (parsed->mode == Arguments::Mode::None) {
         *error = QLatin1String(kUsage);
+        return false;
+    }
+    if (parsed->mode == Arguments::Mode::ExportDir && (parsed->format.isEmpty() || parsed->inputs.isEmpty())) {
+        *error = QStringLiteral("--export-dir needs --format EXT and at least one input file; %1")
+                     .arg(QLatin1String(kUsage));
+        return false;
+    }
+    if (!parsed->format.isEmpty() && parsed->mode != Arguments::Mode::ExportDir) {
+        *error = QStringLiteral("--format belongs to --export-dir; %1").arg(QLatin1String(kUsage));
+        return false;
+    }
+    if (parsed->rangeGiven && parsed->mode != Arguments::Mode::DumpSchedule) {
+        *error = QStringLiteral("--from and --to belong to --dump-schedule; %1").arg(QLatin1String(kUsage));
+        return false;
+    }
+    if (parsed->printerGiven && parsed->mode != Arguments::Mode::Print) {
+        *error = QStringLiteral("--printer belongs to --print; %1").arg(QLatin1String(kUsage));
         return false;
     }
     return true;
@@ -165,34 +247,42 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
     return false;
 }
 
-bool exportImage(const CMelontaDoc &doc, const QString &path, double zoom, QString *error)
+// The check of an output format: empty when it is written, else the message.
+QString formatProblem(const QString &format, const QString &output)
 {
-    const QImage image = renderDocumentImage(PageSource::of(doc), zoom);
-    if (image.isNull()) {
-        *error = QStringLiteral("cannot make an image of %1 page(s) of %2 x %3 units at zoom %4 (too large or empty)")
-                     .arg(doc.pageCount())
-                     .arg(doc.pageWidth())
-                     .arg(doc.pageHeight())
-                     .arg(zoom);
-        return false;
-    }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
-        *error = QStringLiteral("cannot write \"%1\": %2").arg(path, writer.errorString());
-        return false;
-    }
-    if (!file.commit()) {
-        *error = QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (kExportFormats.contains(format))
+        return {};
+    const QString available = QLatin1Char('.') + kExportFormats.join(QLatin1String(", ."));
+    return format.isEmpty()
+               ? QStringLiteral("cannot tell the output format of \"%1\": give it an extension (%2)")
+                     .arg(output, available)
+               : QStringLiteral("export to .%1 is not available yet (available: %2)").arg(format, available);
 }
+
+// Writes the open score in `format` (one of kExportFormats) to `path`.
+bool convertDocument(CMelontaDoc &doc, const QString &input, const QString &path, const QString &format, double zoom,
+                     QString *error)
+{
+    if (MidiExport::isExportFormat(format))
+        return MidiExport::exportFile(doc, path, error, MidiExport::stderrProgress());
+    if (format == QLatin1String("json"))
+        return writeAtomically(path, ScoreJson::toJson(doc), error);
+    if (format == QLatin1String("mlo")) {
+        if (const FileResult saved = doc.saveDocument(path); !saved) {
+            *error = oneLine(saved.message);
+            return false;
+        }
+        return true;
+    }
+    const QString title = QFileInfo(input).completeBaseName();
+    if (format == QLatin1String("pdf"))
+        return writePdf(PageSource::of(doc), PageSetup::fullPageLayoutOf(PageSetup::valuesOf(doc)), path, title, error);
+    if (format == QLatin1String("svg"))
+        return writeSvg(PageSource::of(doc), path, title, error);
+    return ImageExport::exportDocument(PageSource::of(doc), zoom, path, error);
+}
+
+HeadlessPrintFunction g_printFunction = nullptr;
 
 } // namespace
 
@@ -211,7 +301,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     for (qsizetype i = 0; i < end; ++i) {
         const QString &arg = arguments[i];
-        if (arg == QLatin1String("--dump") || arg == QLatin1String("--export")) {
+        if (isHeadlessOption(arg)) {
             // The headless parser checks the rest and explains its own errors.
             line = CommandLine{};
             line.kind = CommandLine::Kind::Headless;
@@ -261,9 +351,16 @@ QString usageText()
                "  melonta [--no-splash] [FILE.mlo ...]     start the editor and open the scores\n"
                "  melonta --dump IN.mlo                   print the score as JSON on standard output\n"
                "  melonta --export OUT IN.mlo [--zoom Z]  convert the score; OUT's extension chooses the format\n"
+               "  melonta --export-dir DIR --format EXT [--zoom Z] IN.mlo ...\n"
+               "                                          convert many scores into DIR, each to NAME.EXT\n"
+               "  melonta --print IN.mlo [--printer NAME] print the score (on the default printer without NAME)\n"
+               "  melonta --dump-schedule IN.mlo [--from N --to M]\n"
+               "                                          print the playback schedule of cells N to M as JSON\n"
                "  melonta --help                          show this text\n"
                "\n"
                "export formats:%1\n"
+               "  .pdf: one page of the score's paper per score page; .svg: all pages as one drawing;\n"
+               "  images: all pages one under the other; .mid: Standard MIDI File; .wav: audio (44.1 kHz stereo)\n"
                "--zoom Z    scale of image output, above 0 and at most 16 (default 1)\n"
                "--          ends the options: later arguments are files even when they start with \"-\"\n"
                "Qt's own options (-platform, -style, -display ...) are accepted too.\n")
@@ -300,13 +397,44 @@ int runHeadlessCommand(const QStringList &arguments, QIODevice &out, QString *er
     if (!parseArguments(arguments, &args, error))
         return HeadlessExit::Unavailable;
 
+    if (args.mode == Arguments::Mode::ExportDir) {
+        if (const QString problem = formatProblem(args.format, QStringLiteral("--format")); !problem.isEmpty()) {
+            *error = problem;
+            return HeadlessExit::Unavailable;
+        }
+        if (!QFileInfo(args.output).isDir()) {
+            *error = QStringLiteral("the output folder \"%1\" does not exist").arg(args.output);
+            return HeadlessExit::Failed;
+        }
+        // Each input on its own: a failure is one line and the others go on.
+        QStringList failures;
+        const QDir folder(args.output);
+        for (const QString &input : std::as_const(args.inputs)) {
+            const QString output
+                = folder.filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + args.format);
+            CMelontaDoc doc;
+            QString why;
+            if (const FileResult opened = doc.openDocument(input); !opened)
+                why = oneLine(opened.message);
+            else if (!convertDocument(doc, input, output, args.format, args.zoom, &why))
+                why = oneLine(why);
+            else
+                continue;
+            failures << QStringLiteral("%1: %2").arg(input, why);
+        }
+        *error = failures.join(QLatin1Char('\n'));
+        return failures.isEmpty() ? HeadlessExit::Ok : HeadlessExit::Failed;
+    }
+
     const QString format = QFileInfo(args.output).suffix().toLower();
-    if (args.mode == Arguments::Mode::Export && !kExportFormats.contains(format)) {
-        const QString available = QLatin1Char('.') + kExportFormats.join(QLatin1String(", ."));
-        *error = format.isEmpty()
-                     ? QStringLiteral("cannot tell the output format of \"%1\": give it an extension (%2)")
-                           .arg(args.output, available)
-                     : QStringLiteral("export to .%1 is not available yet (available: %2)").arg(format, available);
+    if (args.mode == Arguments::Mode::Export) {
+        if (const QString problem = formatProblem(format, args.output); !problem.isEmpty()) {
+            *error = problem;
+            return HeadlessExit::Unavailable;
+        }
+    }
+    if (args.mode == Arguments::Mode::Print && !g_printFunction) {
+        *error = QStringLiteral("printing is not available in this program");
         return HeadlessExit::Unavailable;
     }
 
@@ -316,6 +444,8 @@ int runHeadlessCommand(const QStringList &arguments, QIODevice &out, QString *er
         return HeadlessExit::Failed;
     }
 
+    if (args.mode == Arguments::Mode::DumpSchedule)
+        return MidiExport::dumpSchedule(doc, args.from, args.to, out, error) ? HeadlessExit::Ok : HeadlessExit::Failed;
     if (args.mode == Arguments::Mode::Dump) {
         const QByteArray json = ScoreJson::toJson(doc);
         if (out.write(json) != json.size()) {
@@ -324,17 +454,21 @@ int runHeadlessCommand(const QStringList &arguments, QIODevice &out, QString *er
         }
         return HeadlessExit::Ok;
     }
-    if (format == QLatin1String("json"))
-        return writeAtomically(args.output, ScoreJson::toJson(doc), error) ? HeadlessExit::Ok : HeadlessExit::Failed;
-    if (format == QLatin1String("mlo")) {
-        if (const FileResult saved = doc.saveDocument(args.output); !saved) {
-            *error = oneLine(saved.message);
+    if (args.mode == Arguments::Mode::Print) {
+        if (!g_printFunction(doc, args.printer, error)) {
+            *error = oneLine(*error);
             return HeadlessExit::Failed;
         }
         return HeadlessExit::Ok;
     }
-    return exportImage(doc, args.output, args.zoom, error) ? HeadlessExit::Ok : HeadlessExit::Failed;
+    if (!convertDocument(doc, args.input, args.output, format, args.zoom, error)) {
+        *error = oneLine(*error);
+        return HeadlessExit::Failed;
+    }
+    return HeadlessExit::Ok;
 }
+
+void setHeadlessPrintFunction(HeadlessPrintFunction print) { g_printFunction = print; }
 
 int runHeadless(int argc, char **argv, HeadlessServicesFactory services)
 {
@@ -361,8 +495,10 @@ int runHeadless(int argc, char **argv, HeadlessServicesFactory services)
         QString error;
         code = runHeadlessCommand(QGuiApplication::arguments().mid(1), out, &error);
         out.flush();
+        // Batch conversion reports each failed file on a line of its own.
         if (code != HeadlessExit::Ok)
-            std::fprintf(stderr, "melonta: %s\n", oneLine(error).toUtf8().constData());
+            for (const QString &line : error.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                std::fprintf(stderr, "melonta: %s\n", oneLine(line).toUtf8().constData());
     }
     UserMessages::setSink(nullptr);
     qInstallMessageHandler(previousHandler);

@@ -2,7 +2,9 @@
 // The program's command line: which of editor, headless command and usage
 // text it asks for, and the commands without a window: --dump IN.mlo
 // prints the score as JSON; --export OUT IN.mlo [--zoom Z] converts it by
-// OUT's extension (exportFormats()). Headless commands run on Qt's offscreen
+// OUT's extension (exportFormats()); --export-dir DIR --format EXT IN...
+// converts many scores in one run; --print IN.mlo [--printer NAME] prints.
+// Headless commands run on Qt's offscreen
 // platform when no platform is set, and end with a non-zero code and one
 // line on stderr on failure.
 
@@ -64,8 +66,16 @@ int answerCommandLine(const CommandLine &line, FILE *out, FILE *err);
 
 bool isHeadlessCommand(int argc, char **argv);
 
+// Prints a score on the named printer (the default printer for an empty
+// name). Print support belongs to the program's widget half, which hands
+// it over before running --print; without one --print is unavailable.
+class CMelontaDoc;
+using HeadlessPrintFunction = bool (*)(const CMelontaDoc &document, const QString &printer, QString *error);
+void setHeadlessPrintFunction(HeadlessPrintFunction print);
+
 // Runs the command in `arguments` (without the program name). `out`
-// receives what --dump prints; on failure *error holds the one line to show.
+// receives what --dump prints; on failure *error holds the line to show
+// (--export-dir: one line per failed input, separated by newlines).
 int runHeadlessCommand(const QStringList &arguments, QIODevice &out, QString *error);
 
 // The entry point from main(): makes the application object (offscreen

@@ -1,4 +1,5 @@
 #include "view/CMelontaView.h"
+#include "view/CopyMode.h"
 #include "view/ScoreViewAccessible.h"
 
 #include "controls/CommandIds.h"
@@ -60,6 +61,11 @@ CMelontaView::CMelontaView(CMelontaDoc *document, QWidget *parent, InputState *i
     connect(&m_editor, &ScoreEditor::caretHidden, this, &CMelontaView::hideCaret);
     connect(&m_editor, &ScoreEditor::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
     connect(&m_editor, &ScoreEditor::edited, this, &CMelontaView::edited);
+    m_copyMode = new CopyMode(*this);
+    connect(m_copyMode, &CopyMode::changed, this, [this] {
+        updateCursor();
+        emit edited(); // the command's check mark follows
+    });
     updateInputMethod();
 }
 
@@ -255,6 +261,8 @@ QPointF CMelontaView::documentPoint(const QPoint &viewportPoint) const { return 
 
 void CMelontaView::mousePressEvent(QMouseEvent *event)
 {
+    if (m_copyMode->mousePress(event))
+        return;
     if (event->button() == Qt::RightButton) {
         setHandMode(false);
         m_input->setPendingKind(0);
@@ -277,6 +285,8 @@ void CMelontaView::mousePressEvent(QMouseEvent *event)
 void CMelontaView::mouseMoveEvent(QMouseEvent *event)
 {
     updateCursor();
+    if (m_copyMode->mouseMove(event))
+        return;
     if (!(event->buttons() & Qt::LeftButton))
         return;
     const QPoint point = event->position().toPoint();
@@ -294,14 +304,17 @@ void CMelontaView::mouseMoveEvent(QMouseEvent *event)
 
 void CMelontaView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_copyMode->mouseRelease(event))
+        return;
     if (event->button() == Qt::LeftButton)
         m_handDragging = false;
 }
 
 void CMelontaView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click does not click again. Region copy
-    // and part property sheets come with their own commands.
+    // The second press of a double click does not click again. Part
+    // property sheets come with their own commands.
+    m_copyMode->mouseDoubleClick(event);
     event->accept();
 }
 
@@ -327,6 +340,8 @@ void CMelontaView::updateCursor()
         viewport()->setCursor(Qt::CrossCursor);
     } else if (m_handMode)
         viewport()->setCursor(m_handDragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    else if (m_copyMode->isOn())
+        viewport()->setCursor(Qt::CrossCursor);
     else
         viewport()->unsetCursor();
 }
@@ -377,6 +392,9 @@ CommandState CMelontaView::commandState(int commandId) const
     case cmd::HandMode:
         state.checked = m_handMode;
         break;
+    case cmd::CopyToClipboard:
+        state.checked = m_copyMode->isOn();
+        break;
     case cmd::EditUndo:
         state.enabled = m_document->undoHistory().canUndo();
         break;
@@ -416,6 +434,9 @@ bool CMelontaView::runCommand(int commandId)
         return true;
     case cmd::HandMode:
         setHandMode(!m_handMode);
+        return true;
+    case cmd::CopyToClipboard:
+        m_copyMode->toggle();
         return true;
     case cmd::EditUndo:
         m_editor.undo();

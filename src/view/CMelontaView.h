@@ -21,6 +21,7 @@
 namespace melonta {
 
 class CMelontaDoc;
+class CopyMode;
 class InputState;
 struct LogFont;
 
@@ -77,6 +78,8 @@ public:
     bool handMode() const { return m_handMode; }
     void setHandMode(bool on);
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    // Copy to the clipboard by dragging a rectangle or double-clicking.
+    CopyMode &copyMode() const { return *m_copyMode; }
 
     // --- margin rulers ---------------------------------------------------------------
     // Margins as pixel distances at the current zoom, handed to the editor
@@ -125,6 +128,7 @@ private:
     ScoreEditor m_editor;
     QPointer<QMenu> m_contextMenu;
     bool m_handMode = false;
+    CopyMode *m_copyMode; // a child of the view
     bool m_handDragging = false;
     QPoint m_dragPoint;
     QRect m_caretRect;

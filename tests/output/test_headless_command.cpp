@@ -8,6 +8,7 @@
 #include "score/ScoreJson.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -108,7 +109,7 @@ TEST_F(Headless, failuresGiveOneLineAndANonZeroCode)
         {{QStringLiteral("--dump")}, 2, "needs 1 argument"},
         {{QStringLiteral("--export"), path("x.json")}, 2, "needs 2 arguments"},
         {{QStringLiteral("--dump"), input, QStringLiteral("--frobnicate")}, 2, "unknown argument"},
-        {{QStringLiteral("--export"), path("x.pdf"), input}, 2, "not available yet"},
+        {{QStringLiteral("--export"), path("x.docx"), input}, 2, "not available yet"},
         {{QStringLiteral("--export"), path("noext"), input}, 2, "extension"},
         {{QStringLiteral("--export"), path("x.png"), input, QStringLiteral("--zoom"), QStringLiteral("0")},
          2,
@@ -251,4 +252,83 @@ TEST_F(Headless, everyFormatTheUsageListsIsWritten)
             << error.toStdString();
         EXPECT_GT(QFileInfo(output).size(), 0);
     }
+}
+
+TEST_F(Headless, exportDirConvertsEveryInputAndReportsEachFailureOnItsOwnLine)
+{
+    QFile bad(path("bad.mlo"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a score");
+    bad.close();
+    const QString second = path("second.mlo");
+    ASSERT_TRUE(QFile::copy(input, second));
+    ASSERT_TRUE(QDir().mkdir(path("out")));
+
+    QString error;
+    EXPECT_EQ(run({QStringLiteral("--export-dir"), path("out"), QStringLiteral("--format"), QStringLiteral("pdf"),
+                   input, path("bad.mlo"), second, path("missing.mlo")},
+                  nullptr, &error),
+              HeadlessExit::Failed);
+    const QStringList lines = error.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << error.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(path("bad.mlo") + QStringLiteral(": "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(path("missing.mlo") + QStringLiteral(": "))) << lines[1].toStdString();
+    EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files) == (QStringList{"in.pdf", "second.pdf"}));
+    EXPECT_TRUE(readFile(path("out/in.pdf")).startsWith("%PDF"));
+
+    // All good: exit code 0, nothing said; ".PNG" names the format too.
+    EXPECT_EQ(run({QStringLiteral("--export-dir"), path("out"), QStringLiteral("--format"), QStringLiteral(".PNG"),
+                   QStringLiteral("--zoom"), QStringLiteral("0.5"), input, second},
+                  nullptr, &error),
+              HeadlessExit::Ok);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(QImage(path("out/second.png")).size(), QSize(420, 594));
+}
+
+TEST_F(Headless, batchAndPrintArgumentsAreChecked)
+{
+    struct Case {
+        QStringList args;
+        int code;
+        const char *says;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--export-dir"), path("out"), input}, 2, "needs --format"},
+        {{QStringLiteral("--export-dir"), path("out"), QStringLiteral("--format"), QStringLiteral("pdf")},
+         2,
+         "at least one input"},
+        {{QStringLiteral("--export-dir"), dir.path(), QStringLiteral("--format"), QStringLiteral("doc"), input},
+         2,
+         "not available yet"},
+        {{QStringLiteral("--export-dir"), path("no-such-dir"), QStringLiteral("--format"), QStringLiteral("pdf"),
+          input},
+         1,
+         "does not exist"},
+        {{QStringLiteral("--export"), path("x.pdf"), input, QStringLiteral("--format"), QStringLiteral("png")},
+         2,
+         "--format belongs to --export-dir"},
+        {{QStringLiteral("--dump"), input, QStringLiteral("--printer"), QStringLiteral("PDF")},
+         2,
+         "--printer belongs to --print"},
+        // This test program hands over no print function.
+        {{QStringLiteral("--print"), input}, 2, "printing is not available"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QString error;
+        EXPECT_EQ(run(c.args, nullptr, &error), c.code);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+    }
+    EXPECT_EQ(parseCommandLine(QStringList{QStringLiteral("--print"), input}).kind, CommandLine::Kind::Headless);
+    EXPECT_EQ(parseCommandLine(QStringList{QStringLiteral("--export-dir"), dir.path()}).kind,
+              CommandLine::Kind::Headless);
+}
+
+TEST_F(Headless, pdfAndSvgAreTrueSize)
+{
+    ASSERT_EQ(run({QStringLiteral("--export"), path("p.pdf"), input}), 0);
+    EXPECT_TRUE(readFile(path("p.pdf")).contains("/MediaBox [0 0 595.000000 842.000000]"));
+    ASSERT_EQ(run({QStringLiteral("--export"), path("p.svg"), input}), 0);
+    const QByteArray svg = readFile(path("p.svg"));
+    EXPECT_TRUE(svg.contains("width=\"210mm\" height=\"297mm\"")) << svg.left(400).constData();
 }
