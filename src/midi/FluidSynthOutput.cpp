@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 #include <mutex>
 
@@ -22,10 +23,16 @@ void keepLog(int level, const char *message, void *)
     g_lastError = QString::fromUtf8(message).trimmed();
 }
 
+// ALSA prints its own complaints (no card, no default device) to stderr
+// when the synthesiser's audio driver tries it; the driver's failure is
+// reported through FluidSynth's log instead.
+void quietAlsa(const char *, int, const char *, int, const char *, ...) { }
+
 void installLogger()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        snd_lib_error_set_handler(quietAlsa);
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
             fluid_set_log_function(level, keepLog, nullptr);
     });
