@@ -9,6 +9,8 @@
 #include "app/HelpWindow.h"
 #include "app/LockKeyState.h"
 #include "app/RecentFiles.h"
+#include "app/SettingsSheet.h"
+#include "app/WizardDialog.h"
 #include "controls/CommandIds.h"
 #include "document/ScoreText.h"
 #include "document/UserMessages.h"
@@ -361,6 +363,10 @@ bool CMainFrame::handleFrameCommand(int id)
     case cmd::AppAbout:
         showAbout();
         return true;
+    case cmd::FontSettings:
+    case cmd::EditSettings:
+        SettingsSheet::run(*this, id == cmd::FontSettings ? SettingsSheet::FontListPage : SettingsSheet::EditPage);
+        return true;
     case cmd::FilePageSetup:
     case cmd::FilePrint:
     case cmd::FilePrintPreview:
@@ -399,6 +405,8 @@ CommandState CMainFrame::frameCommandState(int id) const
     case cmd::HelpDownload:
     case cmd::SampleDownload:
     case cmd::AppAbout:
+    case cmd::FontSettings:
+    case cmd::EditSettings:
         return state;
     case cmd::FileClose:
     case cmd::FileSave:
@@ -672,6 +680,7 @@ CChildFrame *CMainFrame::newScore()
     auto *child = new CChildFrame(std::move(document), AppSettings::instance().showRuler() != 0);
     child->setUntitledName(QStringLiteral("简谱%1").arg(++m_untitledCounter));
     adoptChild(child);
+    WizardDialog::offerFor(this, child);
     return child;
 }
 

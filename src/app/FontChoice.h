@@ -1,0 +1,23 @@
+#pragma once
+// Choosing a font record with the platform's font dialog: the dialog opens
+// on the record's face, size and style, and the answer keeps the record's
+// other fields.
+
+#include "document/LogFont.h"
+
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace melonta {
+
+// The record with face, em height (units = pixels), weight, italic,
+// underline and strike-out taken from `font`.
+LogFont logFontFrom(const QFont &font, const LogFont &base);
+
+// nullopt when the user cancelled.
+std::optional<LogFont> chooseFont(QWidget *parent, const LogFont &initial, const QString &title);
+
+} // namespace melonta
