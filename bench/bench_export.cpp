@@ -8,6 +8,7 @@
 // through MELONTA_DATA_DIR), as the program finds it.
 #include "app/ProgramServices.h"
 #include "document/ScoreText.h"
+#include "output/DocumentImage.h"
 #include "output/ImageExport.h"
 #include "output/PagePainter.h"
 #include "output/PageSetup.h"
@@ -113,6 +114,27 @@ void BM_WritePng10Pages(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WritePng10Pages)->Unit(benchmark::kMillisecond);
+
+// Drawing alone, and encoding alone, of the PNG above.
+void BM_RenderImage10Pages(benchmark::State &state)
+{
+    const melonta::PageSource source = melonta::PageSource::of(*g_score);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(melonta::renderDocumentImage(source, 1.0));
+}
+BENCHMARK(BM_RenderImage10Pages)->Unit(benchmark::kMillisecond);
+
+void BM_EncodePng10Pages(benchmark::State &state)
+{
+    const QImage image = melonta::renderDocumentImage(melonta::PageSource::of(*g_score), 1.0);
+    const QString out = g_dir->filePath(QStringLiteral("encoded.png"));
+    for (auto _ : state) {
+        QString error;
+        if (!melonta::ImageExport::writeImage(image, out, "png", &error))
+            state.SkipWithError(error.toUtf8().constData());
+    }
+}
+BENCHMARK(BM_EncodePng10Pages)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,10 +16,35 @@ namespace {
 // libjpeg's largest side.
 constexpr int kJpegMaxSide = 65500;
 constexpr int kGifMaxSide = 65535;
+// Qt's PNG quality 50 is zlib level 4.
+constexpr int kPngQuality = 50;
 
 QString cannotWrite(const QString &path, const QString &why)
 {
     return QStringLiteral("cannot write \"%1\": %2").arg(path, why);
+}
+
+// The image with one byte a pixel when every pixel is a shade of grey, as
+// most scores are; a null image otherwise. The grey level is copied as it
+// is (Qt's own conversion would weigh and colour-correct every pixel).
+QImage greyCopy(const QImage &image)
+{
+    if (image.format() != QImage::Format_RGB32)
+        return {};
+    QImage grey(image.size(), QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return {};
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uchar *out = grey.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
+                return {};
+            out[x] = uchar(qRed(p));
+        }
+    }
+    return grey;
 }
 
 } // namespace
@@ -85,7 +110,15 @@ bool writeImage(const QImage &image, const QString &path, const QByteArray &form
         }
     } else {
         QImageWriter writer(&file, format);
-        if (!writer.write(image)) {
+        // PNG of a tall all-pages image: one byte a pixel when the score is
+        // black and white (three times faster to compress), and a middle
+        // zlib level, faster than the default for files a few percent larger.
+        QImage encoded;
+        if (format == "png") {
+            writer.setQuality(kPngQuality);
+            encoded = greyCopy(image);
+        }
+        if (!writer.write(encoded.isNull() ? image : encoded)) {
             file.cancelWriting();
             *error = cannotWrite(path, writer.errorString());
             return false;
