@@ -46,12 +46,13 @@ protected:
     }
 
     // Notation cells with "1".."7" quarter notes (tempo `tempo`), on the channels given.
-    void addNotes(const QString &degrees, const std::vector<int> &channels, int tempo = 120)
+    void addNotes(const QString &degrees, const std::vector<int> &channels, int tempo = 120,
+                  const QString &octaveAndLength = QStringLiteral("00"))
     {
         LogFont font = LogFont::notationDefault();
         for (qsizetype i = 0; i < degrees.size(); ++i) {
             const auto glyph = static_cast<uint16_t>(0x9000 + degrees[i].unicode());
-            services.glyphs.descriptors[glyph] = degrees[i] + QStringLiteral("00");
+            services.glyphs.descriptors[glyph] = degrees[i] + octaveAndLength;
             document->text().insertCode(glyph, &font, 0);
             ScoreCell &cell = document->text().cell(document->text().caret() - 1);
             cell.channel = static_cast<uint8_t>(channels[static_cast<size_t>(i)]);
@@ -97,7 +98,7 @@ TEST_F(PlaybackTest, emptyScoreEndsByItselfWithZeroTimes)
 TEST_F(PlaybackTest, soundingCellsAreHighlightedPerChannelAndClearedAtTheEnd)
 {
     // Cells 0 and 1 start together on channels 0 and 1; cell 2 follows on 0.
-    addNotes(QStringLiteral("135"), {0, 1, 0}, 600); // a quarter lasts 0.1 s
+    addNotes(QStringLiteral("135"), {0, 1, 0}, 240, QStringLiteral("01")); // eighths of 125 ms
     std::set<std::pair<int, int>> seen; // (channel, cell)
     whilePlaying([&](PlayDialog &) {
         const auto &shown = view->editor().playHighlights();
@@ -112,6 +113,27 @@ TEST_F(PlaybackTest, soundingCellsAreHighlightedPerChannelAndClearedAtTheEnd)
         EXPECT_TRUE(s == std::make_pair(0, 0) || s == std::make_pair(1, 1) || s == std::make_pair(0, 2));
     for (const int slot : view->editor().playHighlights())
         EXPECT_EQ(slot, -1);
+}
+
+TEST_F(PlaybackTest, theSoundingCellIsScrolledIntoTheWindow)
+{
+    view->resize(160, 120);
+    addNotes(QString(24, QLatin1Char('1')), std::vector<int>(24, 0), 240, QStringLiteral("03")); // 31 ms each
+    const QRect box = [&] {
+        const Box &b = document->text().cell(23).box;
+        return QRect(view->toDevice(QPointF(b.left, b.top)), view->toDevice(QPointF(b.right, b.bottom)));
+    }();
+    ASSERT_FALSE(view->viewport()->rect().contains(box)) << "the last cell must start out of sight";
+    bool lastSeen = false;
+    whilePlaying([&](PlayDialog &) {
+        const int cell = view->editor().playHighlight(0);
+        if (cell != 23)
+            return;
+        const Box &b = document->text().cell(cell).box;
+        const QPoint bottomRight = view->toDevice(QPointF(b.right, b.bottom));
+        lastSeen = view->viewport()->rect().contains(bottomRight - QPoint(1, 1));
+    });
+    EXPECT_TRUE(lastSeen);
 }
 
 TEST_F(PlaybackTest, escapeStopsThePerformanceAndTheDialogClosesAfterTheThread)
