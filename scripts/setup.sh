@@ -10,7 +10,7 @@ packages=(
   python3 python3-fonttools fonts-dejavu-core fonts-noto-cjk
   libfluidsynth-dev timgm6mb-soundfont libasound2-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick poppler-utils sox
+  xvfb xauth xdotool xclip imagemagick poppler-utils sox
   python3-pyatspi at-spi2-core dbus-x11
   clang clang-format libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf

@@ -19,6 +19,7 @@ import os
 import re
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -81,6 +82,7 @@ def private_environment(work, data):
         source = os.path.join(data, name)
         if os.path.exists(source):
             shutil.copy(source, os.path.join(work, "melonta", name))
+    set_setting(os.path.join(work, "melonta", "melonta.db"), "ShowGuide", 0)
     env.update({
         "XDG_CONFIG_HOME": os.path.join(work, "config"),
         "XDG_DATA_HOME": os.path.join(work, "data"),
@@ -93,6 +95,15 @@ def private_environment(work, data):
                  "QT_ACCESSIBILITY", "WAYLAND_DISPLAY"):
         env.pop(name, None)
     return env
+
+
+def set_setting(database, entry, value):
+    """Stores one integer setting in the private database copy (a new score
+    would otherwise open the wizard, which takes the typed keys)."""
+    if not os.path.exists(database):
+        return
+    with sqlite3.connect(database) as db:
+        db.execute("insert into tb_config values('Melonta', ?, '', ?)", (entry, value))
 
 
 def end_group(pgid):

@@ -35,6 +35,10 @@ chmod 700 "$work/runtime"
 for f in melonta.db unicode.ini Melonta.ttf Melonta1.ttf Melonta2.ttf manual.md keyboard.md; do
   [ -e "$data/$f" ] && cp "$data/$f" "$work/data/"
 done
+# A new score would first open the wizard, which would take the typed keys.
+if command -v sqlite3 >/dev/null 2>&1; then
+  sqlite3 "$work/data/melonta.db" "insert into tb_config values('Melonta','ShowGuide','',0)"
+fi
 
 # A free display number.
 display=""
