@@ -2,9 +2,13 @@
 // performed into a recording output in real time, and each note on's arrival
 // is compared with its scheduled time. Reports p50 and p99 of performed minus
 // scheduled time (ms) and the thread's CPU time as a share of one core.
+// BM_RenderAudio renders the same score offline with the built-in
+// synthesiser, as --export OUT.wav does.
 //   bench_player --benchmark_filter=/120   the two-minute score
 #include "BenchSupport.h"
 
+#include "midi/FluidSynthOutput.h"
+#include "midi/MidiExport.h"
 #include "midi/MidiOutput.h"
 #include "midi/MidiPlayer.h"
 
@@ -86,6 +90,26 @@ void BM_PlayerTiming(benchmark::State &state)
     state.counters["cpu_percent"] = 100.0 * cpuShare;
 }
 BENCHMARK(BM_PlayerTiming)->Arg(10)->Arg(120)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_RenderAudio(benchmark::State &state)
+{
+    const auto schedule = score(static_cast<int>(state.range(0)));
+    QString error;
+    for (auto _ : state) {
+        const auto synth = FluidSynthOutput::open(FluidSynthOutput::Mode::Offline, QString(), &error);
+        if (!synth) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        int64_t frames = 0;
+        MidiExport::renderAudio(*schedule, *synth, [&](const int16_t *, int n) {
+            frames += n;
+            return true;
+        });
+        state.counters["audio_s"] = static_cast<double>(frames) / FluidSynthOutput::kSampleRate;
+    }
+}
+BENCHMARK(BM_RenderAudio)->Arg(120)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
 
