@@ -1,6 +1,7 @@
 #include "view/CopyMode.h"
 
 #include "document/ScoreText.h"
+#include "document/UserMessages.h"
 #include "output/PagePainter.h"
 #include "output/PagedOutput.h"
 #include "output/ScoreCopy.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -38,7 +38,7 @@ QString CopyMode::failureText() { return QStringLiteral("打开剪贴板失败!"
 void CopyMode::toggle()
 {
     if (!m_on)
-        QMessageBox::information(&m_view, QStringLiteral("Melonta"), hintText());
+        UserMessages::show(hintText());
     setOn(!m_on);
 }
 
@@ -127,11 +127,11 @@ void CopyMode::copy(const Box &region)
     QClipboard *clipboard = QGuiApplication::clipboard();
     std::unique_ptr<QMimeData> data = ScoreCopy::mimeData(PageSource::of(*m_view.document()), region);
     if (!clipboard || !data) {
-        QMessageBox::information(&m_view, QStringLiteral("Melonta"), failureText());
+        UserMessages::show(failureText());
         return;
     }
     clipboard->setMimeData(data.release());
-    QMessageBox::information(&m_view, QStringLiteral("Melonta"), successText());
+    UserMessages::show(successText());
 }
 
 } // namespace melonta
