@@ -492,7 +492,7 @@ void CMainFrame::runOutputCommand(int id)
         OutputCommands::exportImage(this, view, child->displayName());
         break;
     case cmd::WordCount:
-        OutputCommands::wordCount(this, *child->document());
+        OutputCommands::wordCount(*child->document());
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "output/ui/OutputCommands.h"
 
 #include "document/ScoreText.h"
+#include "document/UserMessages.h"
 #include "output/ImageExport.h"
 #include "output/PagePainter.h"
 #include "output/PageSetup.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -23,12 +23,7 @@ namespace melonta::OutputCommands {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Melonta");
-
-void showPrintFailure(QWidget *parent, const QString &why)
-{
-    QMessageBox::warning(parent, kTitle, QStringLiteral("打印失败。\n%1").arg(why));
-}
+void showPrintFailure(const QString &why) { UserMessages::show(QStringLiteral("打印失败。\n%1").arg(why)); }
 
 } // namespace
 
@@ -74,7 +69,7 @@ void print(QWidget *parent, CMelontaView &view)
         return;
     QString error;
     if (!ScorePrinting::printDocument(printer, document, &error))
-        showPrintFailure(parent, error);
+        showPrintFailure(error);
 }
 
 void printPreview(QWidget *parent, CMelontaView &view)
@@ -117,12 +112,9 @@ void exportImage(QWidget *parent, CMelontaView &view, const QString &title)
     const bool written = ImageExport::exportDocument(PageSource::of(document), view.scale(), path, &error);
     QApplication::restoreOverrideCursor();
     if (!written)
-        QMessageBox::warning(parent, kTitle, QStringLiteral("无法导出图片到文件 %1。\n%2").arg(path, error));
+        UserMessages::show(QStringLiteral("无法导出图片到文件 %1。\n%2").arg(path, error));
 }
 
-void wordCount(QWidget *parent, const CMelontaDoc &document)
-{
-    QMessageBox::information(parent, kTitle, document.wordCountReport());
-}
+void wordCount(const CMelontaDoc &document) { UserMessages::show(document.wordCountReport()); }
 
 } // namespace melonta::OutputCommands

@@ -1,8 +1,9 @@
 #pragma once
 // The output commands of a score window: page setup, print, print preview,
 // image export and word count. Each shows Qt's standard dialog, works on
-// the view's document and reports failures in a message box; the main
-// frame calls them with the active view.
+// the view's document and reports failures and results through the user
+// message sink (a message box in the editor); the main frame calls them
+// with the active view.
 
 #include <QString>
 
@@ -25,7 +26,7 @@ void print(QWidget *parent, CMelontaView &view);
 void printPreview(QWidget *parent, CMelontaView &view);
 // `title` is the window's name of the score, which proposes the file name.
 void exportImage(QWidget *parent, CMelontaView &view, const QString &title);
-void wordCount(QWidget *parent, const CMelontaDoc &document);
+void wordCount(const CMelontaDoc &document);
 
 } // namespace OutputCommands
 } // namespace melonta
