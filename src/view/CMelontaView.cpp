@@ -16,6 +16,7 @@
 #include "score/CMelontaDoc.h"
 #include "score/UndoHistory.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -61,6 +62,9 @@ CMelontaView::CMelontaView(CMelontaDoc *document, QWidget *parent, InputState *i
     connect(&m_editor, &ScoreEditor::caretHidden, this, &CMelontaView::hideCaret);
     connect(&m_editor, &ScoreEditor::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
     connect(&m_editor, &ScoreEditor::edited, this, &CMelontaView::edited);
+    // Paste follows what the clipboard offers, whichever program put it there.
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &CMelontaView::edited);
     m_copyMode = new CopyMode(*this);
     connect(m_copyMode, &CopyMode::changed, this, [this] {
         updateCursor();
