@@ -5,6 +5,7 @@
 // BM_RenderAudio renders the same score offline with the built-in
 // synthesiser, as --export OUT.wav does.
 //   bench_player --benchmark_filter=/120   the two-minute score
+// With BENCH_VERBOSE set, every note more than 1.5 ms late is listed.
 #include "BenchSupport.h"
 
 #include "midi/FluidSynthOutput.h"
@@ -13,6 +14,8 @@
 #include "midi/MidiPlayer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -71,6 +74,9 @@ void BM_PlayerTiming(benchmark::State &state)
                 if (e.status != (0x90 | c) || k >= due.size())
                     continue;
                 const double performed = std::chrono::duration<double, std::milli>(e.at - player.startedAt()).count();
+                if (performed - due[k] / 10.0 > 1.5 && std::getenv("BENCH_VERBOSE"))
+                    std::fprintf(stderr, "late c%d #%zu at %.1f s by %.2f ms\n", c, k, due[k] / 10000.0,
+                                 performed - due[k] / 10.0);
                 lateness.push_back(performed - due[k++] / 10.0);
             }
         }
