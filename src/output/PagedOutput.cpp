@@ -40,6 +40,15 @@ bool paintPages(QPagedPaintDevice &device, const PageSource &source, int firstPa
     const int pages = std::max(source.pageCount, 1);
     firstPage = std::clamp(firstPage, 1, pages);
     lastPage = std::clamp(lastPage, firstPage, pages);
+    QList<int> sheets;
+    for (int page = firstPage; page <= lastPage; ++page)
+        sheets << page;
+    return paintSheets(device, source, sheets, kind);
+}
+
+bool paintSheets(QPagedPaintDevice &device, const PageSource &source, const QList<int> &sheets, DeviceKind kind)
+{
+    const int pages = std::max(source.pageCount, 1);
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -52,8 +61,9 @@ bool paintPages(QPagedPaintDevice &device, const PageSource &source, int firstPa
     options.device = kind;
     TextRenderer renderer; // keeps fonts from page to page
     options.textRenderer = &renderer;
-    for (int page = firstPage; page <= lastPage; ++page) {
-        if (page > firstPage && !device.newPage()) {
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const int page = std::clamp(sheets[i], 1, pages);
+        if (i > 0 && !device.newPage()) {
             painter.end();
             return false;
         }

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QPageLayout>
 #include <QString>
 
@@ -25,6 +26,9 @@ struct PageSource;
 // or printers in full-page mode). False when the painter cannot start on
 // the device.
 bool paintPages(QPagedPaintDevice &device, const PageSource &source, int firstPage, int lastPage, DeviceKind kind);
+// The same for any sequence of pages (1-based, clamped), one per sheet:
+// copies made by the program repeat pages.
+bool paintSheets(QPagedPaintDevice &device, const PageSource &source, const QList<int> &sheets, DeviceKind kind);
 
 // The PDF of every page, one page of `layout`'s paper per score page,
 // written atomically: a failure leaves no file and sets *error.

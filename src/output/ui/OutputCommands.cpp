@@ -81,7 +81,7 @@ void printPreview(QWidget *parent, CMelontaView &view)
     dialog.setWindowTitle(QStringLiteral("打印预览"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&document](QPrinter *target) {
         QString error;
-        ScorePrinting::printDocument(*target, document, &error);
+        ScorePrinting::printDocument(*target, document, &error, false);
     });
     // One page at a time.
     if (auto *preview = dialog.findChild<QPrintPreviewWidget *>())

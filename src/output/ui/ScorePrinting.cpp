@@ -23,7 +23,7 @@ void applyDocumentPaper(QPrinter &printer, const CMelontaDoc &document)
     printer.setPrintRange(QPrinter::AllPages);
 }
 
-bool printDocument(QPrinter &printer, const CMelontaDoc &document, QString *error)
+bool printDocument(QPrinter &printer, const CMelontaDoc &document, QString *error, bool copies)
 {
     const PageSource source = PageSource::of(document);
     int first = 1;
@@ -35,7 +35,20 @@ bool printDocument(QPrinter &printer, const CMelontaDoc &document, QString *erro
     // The sheet's corner is the page's corner whatever margins the dialog
     // showed: the score's own margins are inside its page.
     printer.setFullPage(true);
-    if (!paintPages(printer, source, first, last, DeviceKind::Printer)) {
+    // Print systems that make copies themselves (CUPS) get one; for a PDF
+    // file the copies are sheets of their own, collated or page by page.
+    const int copyCount = !copies || printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    QList<int> sheets;
+    if (printer.collateCopies()) {
+        for (int copy = 0; copy < copyCount; ++copy)
+            for (int page = first; page <= last; ++page)
+                sheets << page;
+    } else {
+        for (int page = first; page <= last; ++page)
+            for (int copy = 0; copy < copyCount; ++copy)
+                sheets << page;
+    }
+    if (!paintSheets(printer, source, sheets, DeviceKind::Printer)) {
         *error = printer.outputFileName().isEmpty()
                      ? QStringLiteral("cannot print on \"%1\"").arg(printer.printerName())
                      : QStringLiteral("cannot write \"%1\"").arg(printer.outputFileName());

@@ -18,8 +18,10 @@ namespace ScorePrinting {
 // score's page is the whole sheet) and the page range 1 to the page count.
 void applyDocumentPaper(QPrinter &printer, const CMelontaDoc &document);
 
-// Prints the pages the printer's range chooses (all when none is chosen).
-bool printDocument(QPrinter &printer, const CMelontaDoc &document, QString *error);
+// Prints the pages the printer's range chooses (all when none is chosen),
+// with the printer's copies where its print system does not make them;
+// `copies` false draws each page once (the preview).
+bool printDocument(QPrinter &printer, const CMelontaDoc &document, QString *error, bool copies = true);
 
 // `melonta --print`: the named printer, or the default one for an empty
 // name, with the document's paper, all pages, without asking.

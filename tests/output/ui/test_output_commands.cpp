@@ -122,6 +122,23 @@ TEST_F(OutputCommandsTest, printingToAPdfFileGivesOneSheetPerPage)
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 3) << "sheets";
     EXPECT_TRUE(bytes.contains("/MediaBox [0 0 595.000000 842.000000]"));
     EXPECT_TRUE(messages.shown.isEmpty());
+
+    // Two copies of pages 2 to 3 into a PDF file, collated: 2 3 2 3.
+    printer.setCopyCount(2);
+    printer.setCollateCopies(true);
+    whenShown<QDialog>(
+        [&printer](QDialog *dialog) {
+            dialog->accept();
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+        },
+        &seen);
+    OutputCommands::print(&view, view);
+    ASSERT_TRUE(file.seek(0));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray copies = file.readAll();
+    EXPECT_EQ(copies.count("/Type /Page\n") + copies.count("/Type /Page\r"), 4) << "sheets";
 }
 
 TEST_F(OutputCommandsTest, previewOffersEveryPageOneAtATime)
