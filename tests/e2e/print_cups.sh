@@ -101,6 +101,12 @@ QT_QPA_PLATFORM=offscreen MELONTA_DATA_DIR="$data_dir" "$make_score" "$example" 
 
 export XDG_CONFIG_HOME="$work/user/config" XDG_DATA_HOME="$work/user/data" XDG_CACHE_HOME="$work/user/cache"
 export XDG_RUNTIME_DIR="$work/user/runtime" MELONTA_DATA_DIR="$data_dir"
+# A queue that does not exist: one line naming the queues there are.
+if "$melonta" --print "$score" --printer "NoSuchQueue$$" 2>"$work/log/unknown.err" \
+    || ! grep -q "no printer is called \"NoSuchQueue$$\" (printers: .*$queue" "$work/log/unknown.err"; then
+    echo "FAIL: an unknown printer is not reported: $(cat "$work/log/unknown.err")"
+    exit 1
+fi
 if ! "$melonta" --print "$score" --printer "$queue" 2>"$work/log/melonta.err"; then
     echo "FAIL: melonta --print: $(cat "$work/log/melonta.err")"
     exit 1
