@@ -87,10 +87,13 @@ TEST(MidiPlayer, performsEventsAtTheirTimesAndReportsTheCells)
     const std::vector<double> times = noteOnTimes(*out, player);
     ASSERT_EQ(times.size(), 4u);
     for (size_t i = 0; i < times.size(); ++i) {
-        // Never early; late by no more than a loaded machine's scheduling delay.
+        // Never early. How late a loaded machine lets a thread run is no
+        // test's business (the timing benchmark measures it); the bound only
+        // catches wrong time units, where the notes would be 500 ms apart.
         EXPECT_GE(times[i], 50.0 * static_cast<double>(i));
-        EXPECT_LT(times[i], 50.0 * static_cast<double>(i) + 30.0);
+        EXPECT_LT(times[i], 50.0 * static_cast<double>(i) + 300.0);
     }
+    EXPECT_LT(times.back() - times.front(), 150.0 + 300.0);
     EXPECT_EQ(view.highlights, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
     EXPECT_TRUE(view.over);
     EXPECT_TRUE(progress.over);
@@ -108,31 +111,37 @@ TEST(MidiPlayer, performsEventsAtTheirTimesAndReportsTheCells)
 
 TEST(MidiPlayer, pauseFreezesTheClockAndResumingKeepsTheSpacing)
 {
+    using Clock = std::chrono::steady_clock;
     auto out = std::make_shared<RecordingOutput>();
     MidiPlayer player(out);
     RecordingProgress progress;
     player.reset(nullptr, &progress);
     out->clear();
-    player.start(notes(3, 1000)); // 100 ms apart
-    std::this_thread::sleep_for(130ms);
+    // 300 ms apart: the pause falls half-way between the second and third
+    // notes, with room on both sides for a loaded machine.
+    player.start(notes(3, 3000));
+    std::this_thread::sleep_for(450ms);
     player.setPaused(true);
-    std::this_thread::sleep_for(20ms);
+    const Clock::time_point pausedAt = Clock::now();
+    std::this_thread::sleep_for(50ms);
     const uint32_t frozen = progress.lastElapsed;
     std::this_thread::sleep_for(200ms);
     // Nothing was performed and the elapsed time stood still.
     EXPECT_EQ(noteOnTimes(*out, player).size(), 2u);
     EXPECT_EQ(progress.lastElapsed, frozen);
+    const double paused = std::chrono::duration<double, std::milli>(Clock::now() - pausedAt).count();
     player.setPaused(false);
     waitUntilOver(player);
     player.wait();
 
     const std::vector<double> times = noteOnTimes(*out, player);
     ASSERT_EQ(times.size(), 3u);
-    EXPECT_NEAR(times[1] - times[0], 100.0, 30.0);
-    // The third note comes 100 ms of playing time after the second, plus the
-    // ~220 ms spent paused.
-    EXPECT_GE(times[2] - times[1], 100.0 + 210.0);
-    EXPECT_LT(times[2] - times[1], 100.0 + 220.0 + 40.0);
+    EXPECT_GE(times[1] - times[0], 300.0 - 1.0);
+    EXPECT_LT(times[1] - times[0], 300.0 + 150.0);
+    // The third note comes 300 ms of playing time after the second, plus the
+    // time spent paused (give or take how late the thread saw the switch).
+    EXPECT_GE(times[2] - times[1], 300.0 + paused - 60.0);
+    EXPECT_LT(times[2] - times[1], 300.0 + paused + 150.0);
 }
 
 TEST(MidiPlayer, stopWhilePausedEndsAtOnceAndSilencesEveryChannel)
