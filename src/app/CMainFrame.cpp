@@ -298,6 +298,9 @@ bool CMainFrame::handleFrameCommand(int id)
     case cmd::AppExit:
         close();
         return true;
+    case cmd::CodeInput:
+        openCodeInput();
+        return true;
     case cmd::ViewToolbar:
         m_mainBar->setVisible(!m_mainBar->isVisible());
         m_partBar->setVisible(m_mainBar->isVisible());
@@ -420,6 +423,7 @@ CommandState CMainFrame::frameCommandState(int id) const
     case cmd::WindowTile:
     case cmd::WindowArrange:
     case cmd::PrevPane:
+    case cmd::CodeInput:
         state.enabled = haveScore;
         return state;
     case cmd::ParagraphProperties:

@@ -139,6 +139,11 @@ private:
     void createFormatBar();
     void createStatusBar();
     void createPaletteDock();
+    // A palette button clicked (Shift: keep armed) or double-clicked.
+    void paletteSymbolClicked(uint16_t code, bool keepArmed);
+    void paletteSymbolDoubleClicked(uint16_t code);
+    // The code input dialog over the active score (F11).
+    void openCodeInput();
     QAction *addAction(int id, const QString &text, const QString &prompt, const QList<QKeySequence> &keys = {},
                        bool checkable = false);
     void showMenuSet(bool score);

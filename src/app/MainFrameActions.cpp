@@ -3,10 +3,17 @@
 // open) and 129 (a score open) and the three toolbars are built from them.
 
 #include "app/AppIcons.h"
+#include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/RecentFiles.h"
 #include "controls/CommandIds.h"
+#include "document/GlyphTables.h"
 #include "input/InputState.h"
+#include "input/ui/CodeInputDialog.h"
+#include "input/ui/SymbolPalette.h"
+#include "view/CMelontaView.h"
+#include "view/editing/PartCommands.h"
+#include "view/editing/ScoreEditor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -425,21 +433,70 @@ void CMainFrame::createStatusBar()
 
 void CMainFrame::createPaletteDock()
 {
-    static const char16_t *const pages[] = {u"常用类1", u"常用类2", u"戏曲类",  u"力度符",    u"吹奏乐",
-                                            u"拉奏类",  u"弹拔类1", u"弹拔类2", u"民乐.古筝", u"民乐.二胡"};
     m_paletteDock = new QDockWidget(QStringLiteral("符号工具栏"), this);
     m_paletteDock->setObjectName(QStringLiteral("symbolPaletteDock"));
     m_paletteDock->setAllowedAreas(Qt::AllDockWidgetAreas);
     m_paletteTabs = new QTabWidget(m_paletteDock);
     m_paletteTabs->setObjectName(QStringLiteral("symbolPalette"));
     m_paletteTabs->setUsesScrollButtons(true);
-    for (const char16_t *name : pages) {
-        auto *page = new QWidget(m_paletteTabs);
-        page->setMinimumWidth(135);
-        m_paletteTabs->addTab(page, QString::fromUtf16(name));
-    }
+    // The symbol rows come from the glyph tables of the installed services;
+    // with other glyph lookups (some tests) the pages stay empty.
+    const auto *tables = dynamic_cast<const GlyphTables *>(&TextServices::glyphs());
+    const auto symbolCode = [tables](int category, int position) -> uint32_t {
+        return tables ? tables->symbolCode(category, position) : 0;
+    };
+    SymbolPalette::fillTabs(
+        *m_paletteTabs, symbolCode, [this](uint16_t code, bool keep) { paletteSymbolClicked(code, keep); },
+        [this](uint16_t code) { paletteSymbolDoubleClicked(code); });
     m_paletteDock->setWidget(m_paletteTabs);
     addDockWidget(Qt::LeftDockWidgetArea, m_paletteDock);
+}
+
+void CMainFrame::paletteSymbolClicked(uint16_t code, bool keepArmed)
+{
+    InputState &input = inputState();
+    // With cells selected the part is placed over them at once.
+    if (CChildFrame *child = activeChild()) {
+        if (PartCommands::placeOverSelection(child->view()->editor(), code) > 0) {
+            input.setPendingKind(input.pendingKind(), keepArmed);
+            return;
+        }
+    }
+    input.setPendingKind(code, keepArmed);
+}
+
+void CMainFrame::paletteSymbolDoubleClicked(uint16_t code)
+{
+    CChildFrame *child = activeChild();
+    if (!child)
+        return;
+    InputState &input = inputState();
+    input.setPendingKind(0);
+    if (!input.noteInput() && !input.smartInput())
+        runCommand(cmd::ModeQuarter);
+    // The glyph goes in as it is, without key translation.
+    child->view()->editor().typeCharacter(code);
+    child->view()->setFocus();
+}
+
+void CMainFrame::openCodeInput()
+{
+    CChildFrame *child = activeChild();
+    if (!child)
+        return;
+    InputState &input = inputState();
+    if (!input.noteInput() && !input.smartInput())
+        runCommand(cmd::ModeQuarter);
+    QPointer<CMelontaView> view = child->view();
+    CodeInputDialog dialog(
+        [view](uint16_t code) {
+            if (view)
+                view->editor().typeCharacter(code); // the code as it is, not translated
+        },
+        this);
+    dialog.exec();
+    if (view)
+        view->setFocus();
 }
 
 void CMainFrame::showMenuSet(bool score)

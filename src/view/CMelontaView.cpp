@@ -151,6 +151,10 @@ void CMelontaView::drawOverlay(QPainter &painter)
 {
     if (m_caretShown && m_caretVisible && hasFocus())
         painter.fillRect(m_caretRect, Qt::black);
+    painter.save();
+    painter.setTransform(documentToDevice(), true);
+    m_partInteraction.paintOverlay(painter); // the rubber band
+    painter.restore();
 }
 
 // --- drawing ------------------------------------------------------------------------------
@@ -183,10 +187,14 @@ bool CMelontaView::focusNextPrevChild(bool)
 
 void CMelontaView::keyPressEvent(QKeyEvent *event)
 {
-    // TODO(parts interaction): with parts selected the keys move the parts.
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool control = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
+    // Selected parts take their keys before the text sees them.
+    if (event->key() == Qt::Key_Escape && m_partInteraction.cancel())
+        return;
+    if (!control && m_partInteraction.keyPressed(PartInteraction::keyOf(event->key())))
+        return;
     switch (event->key()) {
     case Qt::Key_Backspace:
         m_editor.deleteKey(GlyphCode::Backspace);
@@ -238,7 +246,12 @@ void CMelontaView::keyPressEvent(QKeyEvent *event)
         m_editor.typeKey(unit.unicode(), shift);
 }
 
-void CMelontaView::keyReleaseEvent(QKeyEvent *event) { CZoomView::keyReleaseEvent(event); }
+void CMelontaView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat())
+        m_partInteraction.keyReleased(PartInteraction::keyOf(event->key()));
+    CZoomView::keyReleaseEvent(event);
+}
 
 void CMelontaView::inputMethodEvent(QInputMethodEvent *event)
 {
@@ -268,6 +281,7 @@ void CMelontaView::mousePressEvent(QMouseEvent *event)
     if (m_copyMode->mousePress(event))
         return;
     if (event->button() == Qt::RightButton) {
+        m_partInteraction.cancel();
         setHandMode(false);
         m_input->setPendingKind(0);
         updateCursor();
@@ -281,8 +295,12 @@ void CMelontaView::mousePressEvent(QMouseEvent *event)
         m_handDragging = true;
         return;
     }
-    // TODO(parts interaction): Ctrl rubber band, pending palette symbol and
-    // clicks on parts come before the text.
+    // Ctrl rubber band, pending palette symbol and clicks on parts come
+    // before the text.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (m_partInteraction.press(documentPoint(point), modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier,
+                                4.0 / std::max(0.01, scale())))
+        return;
     m_editor.pointAt(documentPoint(point), true);
 }
 
@@ -303,6 +321,8 @@ void CMelontaView::mouseMoveEvent(QMouseEvent *event)
         }
         return;
     }
+    if (m_partInteraction.move(documentPoint(point)))
+        return;
     m_editor.pointAt(documentPoint(point), false);
 }
 
@@ -310,8 +330,10 @@ void CMelontaView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_copyMode->mouseRelease(event))
         return;
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_handDragging = false;
+        m_partInteraction.release(documentPoint(event->position().toPoint()));
+    }
 }
 
 void CMelontaView::mouseDoubleClickEvent(QMouseEvent *event)

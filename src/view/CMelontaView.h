@@ -9,6 +9,7 @@
 #include "document/TextRenderer.h"
 #include "view/CZoomView.h"
 #include "view/editing/EditCommands.h"
+#include "view/editing/PartInteraction.h"
 #include "view/editing/ScoreEditor.h"
 
 #include <QMenu>
@@ -137,6 +138,7 @@ private:
     QTimer m_caretTimer;
     TextRenderer m_textRenderer; // keeps the last font between paints
     EditCommands m_editCommands{m_editor};
+    PartInteraction m_partInteraction{m_editor}; // clicks, drags and keys on page parts
 
     // The Edit menu's clipboard and selection commands (ViewEditCommands.cpp).
     bool editCommandState(int commandId, CommandState *state) const;

@@ -1,0 +1,186 @@
+// Selecting, dragging, nudging, aligning and creating page parts, without a
+// window: the rules with numbers in them and the undo step of each change.
+#include "FakeTextServices.h"
+
+#include "document/ScoreText.h"
+#include "input/InputState.h"
+#include "parts/PartHandles.h"
+#include "parts/PartKinds.h"
+#include "parts/PartList.h"
+#include "score/CMelontaDoc.h"
+#include "score/UndoHistory.h"
+#include "view/editing/PartCommands.h"
+#include "view/editing/ScoreEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace melonta;
+namespace pc = melonta::PartCommands;
+
+namespace {
+
+constexpr double kHandle = 4.0;
+
+ScorePart partAt(const Box &r, bool locked = false)
+{
+    ScorePart p = ScorePart::create(PartKind::Arch);
+    p.rect = r;
+    p.setBit(PartStyle::Locked, locked);
+    return p;
+}
+
+class PartCommandsTest : public ::testing::Test {
+protected:
+    PartCommandsTest()
+    {
+        // Three parts, P, Q and R, nothing selected, in the first step.
+        parts().add(partAt({100, 100, 200, 150}));
+        parts().add(partAt({300, 100, 360, 140}));
+        parts().add(partAt({500, 300, 540, 330}));
+        parts().clearSelection();
+        parts().setCurrent(nullptr);
+        editor.start();
+    }
+    PartList &parts() { return document.parts(); }
+    ScorePart &P() { return parts().at(0); }
+    ScorePart &Q() { return parts().at(1); }
+    ScorePart &R() { return parts().at(2); }
+
+    FakeTextServices services;
+    InputState input;
+    CMelontaDoc document;
+    ScoreEditor editor{document, input};
+};
+
+} // namespace
+
+TEST(PartCommandsRects, creationOverSelectedCells)
+{
+    // Four cells spanning (100, 200, 180, 230).
+    EXPECT_EQ(pc::rectOverSelection(SelectionBounds{100, 200, 180, 230, 4}), (Box{110, 190, 160, 205}));
+    // One cell: its own rectangle.
+    EXPECT_EQ(pc::rectOverSelection(SelectionBounds{100, 200, 120, 230, 1}), (Box{100, 200, 120, 230}));
+}
+
+TEST(PartCommandsRects, draggedHandlesMoveTheirEdges)
+{
+    const Box start{10, 20, 110, 70};
+    const QPoint d(5, 7);
+    struct Case {
+        int handle;
+        Box expected;
+    } cases[] = {
+        {PartHandles::TopLeft, {15, 27, 110, 70}},     {PartHandles::TopRight, {10, 27, 115, 70}},
+        {PartHandles::BottomRight, {10, 20, 115, 77}}, {PartHandles::BottomLeft, {15, 20, 110, 77}},
+        {PartHandles::Top, {10, 27, 110, 70}},         {PartHandles::Right, {10, 20, 115, 70}},
+        {PartHandles::Bottom, {10, 20, 110, 77}},      {PartHandles::Left, {15, 20, 110, 70}},
+        {PartHandles::Body, {15, 27, 115, 77}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pc::draggedRect(start, c.handle, d), c.expected) << "handle " << c.handle;
+}
+
+TEST(PartCommandsRects, anEmptyDragKeepsTheLastAcceptedRectangle)
+{
+    const Box good = pc::adjustRect(Box{50, 50, 10, 90}); // normalised
+    EXPECT_EQ(good, (Box{10, 50, 50, 90}));
+    // Dragged across the opposite edge until flat: the last good one stays.
+    EXPECT_EQ(pc::adjustRect(Box{50, 50, 50, 90}), good);
+}
+
+TEST_F(PartCommandsTest, hitTestFindsHandlesAndBody)
+{
+    P().setBit(PartStyle::SelectedBits, true);
+    EXPECT_EQ(pc::hitTest(P(), QPointF(98, 98), kHandle), PartHandles::TopLeft);
+    EXPECT_EQ(pc::hitTest(P(), QPointF(201, 125), kHandle), PartHandles::Right);
+    EXPECT_EQ(pc::hitTest(P(), QPointF(150, 125), kHandle), PartHandles::Body);
+    EXPECT_EQ(pc::hitTest(P(), QPointF(250, 125), kHandle), pc::kMiss);
+}
+
+TEST_F(PartCommandsTest, clickSelectionAndShiftToggle)
+{
+    EXPECT_EQ(pc::hitSelect(parts(), QPointF(150, 125), false, kHandle), &P());
+    EXPECT_EQ(parts().current(), &P());
+    pc::hitSelect(parts(), QPointF(330, 120), true, kHandle);
+    EXPECT_EQ(parts().selectedCount(), 2);
+    // A click on a selected part keeps the group.
+    pc::hitSelect(parts(), QPointF(150, 125), false, kHandle);
+    EXPECT_EQ(parts().selectedCount(), 2);
+    // Shift on a selected part deselects it and leaves no current part.
+    pc::hitSelect(parts(), QPointF(150, 125), true, kHandle);
+    EXPECT_EQ(parts().selectedCount(), 1);
+    EXPECT_EQ(parts().current(), nullptr);
+    // Empty page space clears everything.
+    EXPECT_EQ(pc::hitSelect(parts(), QPointF(900, 900), false, kHandle), nullptr);
+    EXPECT_EQ(parts().selectedCount(), 0);
+    EXPECT_EQ(parts().currentIndex(), -1);
+}
+
+TEST_F(PartCommandsTest, aLockedPartIsNotClickedButFoundByRectAndDoubleClick)
+{
+    P().setBit(PartStyle::Locked, true);
+    EXPECT_EQ(pc::hitSelect(parts(), QPointF(150, 125), false, kHandle), nullptr);
+    EXPECT_FALSE(P().isSelected());
+    parts().selectInRect(Box{90, 90, 210, 160});
+    EXPECT_TRUE(P().isSelected());
+    EXPECT_EQ(pc::partAt(parts(), QPointF(150, 125)), &P());
+}
+
+TEST_F(PartCommandsTest, rightHandleDragWidensTheWholeSelection)
+{
+    parts().select(P());
+    parts().select(Q());
+    parts().select(R());
+    const Box start = Q().rect;
+    const Box moved = pc::draggedRect(start, PartHandles::Right, QPoint(15, 0));
+    pc::moveSelected(parts(), start, moved, &Q());
+    EXPECT_EQ(P().rect, (Box{100, 100, 215, 150}));
+    EXPECT_EQ(Q().rect, (Box{300, 100, 375, 140}));
+    EXPECT_EQ(R().rect, (Box{500, 300, 555, 330}));
+}
+
+TEST_F(PartCommandsTest, alignLeftUsesTheFirstSelectedAsReference)
+{
+    EXPECT_FALSE(pc::align(parts(), pc::Alignment::Left)); // needs two
+    parts().select(Q());
+    parts().select(P());
+    parts().select(R());
+    ASSERT_TRUE(pc::align(parts(), pc::Alignment::Left));
+    EXPECT_EQ(P().rect, (Box{300, 100, 400, 150}));
+    EXPECT_EQ(Q().rect, (Box{300, 100, 360, 140}));
+    EXPECT_EQ(R().rect, (Box{300, 300, 340, 330}));
+    ASSERT_TRUE(pc::align(parts(), pc::Alignment::SameSize));
+    EXPECT_EQ(R().rect, (Box{300, 300, 360, 340}));
+}
+
+TEST_F(PartCommandsTest, nudgeAndDeleteAreUndoSteps)
+{
+    parts().select(P());
+    ASSERT_TRUE(pc::nudgeSelected(parts(), 1, 0));
+    pc::finishPartChange(editor);
+    EXPECT_EQ(P().rect.left, 101);
+    EXPECT_TRUE(document.undoHistory().canUndo());
+    EXPECT_EQ(pc::deleteSelected(editor), 1);
+    EXPECT_EQ(parts().count(), 2);
+    editor.undo();
+    ASSERT_EQ(document.parts().count(), 3);
+    EXPECT_EQ(document.parts().at(0).rect.left, 101);
+    editor.undo();
+    EXPECT_EQ(document.parts().at(0).rect.left, 100);
+}
+
+TEST_F(PartCommandsTest, placingNeedsSelectedCells)
+{
+    EXPECT_EQ(pc::placeOverSelection(editor, PartKind::Arch), 0);
+    EXPECT_EQ(parts().count(), 3);
+    for (uint32_t code : {0x9001u, 0x9002u, 0x9003u, 0x9004u})
+        editor.typeCharacter(code);
+    document.text().selectAll();
+    ASSERT_GE(document.text().selectionLength(), 1);
+    EXPECT_EQ(pc::placeOverSelection(editor, PartKind::Arch), 1);
+    ASSERT_EQ(parts().count(), 4);
+    EXPECT_EQ(parts().current(), &parts().at(3));
+    EXPECT_EQ(parts().at(3).kindCode(), PartKind::Arch);
+    editor.undo();
+    EXPECT_EQ(document.parts().count(), 3);
+}
