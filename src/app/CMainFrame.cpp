@@ -19,8 +19,10 @@
 #include "midi/ui/ParagraphSheet.h"
 #include "midi/ui/PlaybackCommand.h"
 #include "output/ui/OutputCommands.h"
+#include "parts/PartList.h"
 #include "score/CMelontaDoc.h"
 #include "view/CMelontaView.h"
+#include "view/editing/PartCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -301,6 +303,16 @@ bool CMainFrame::handleFrameCommand(int id)
     case cmd::CodeInput:
         openCodeInput();
         return true;
+    case cmd::PartSameSize:
+    case cmd::PartAlignLeft:
+    case cmd::PartAlignRight:
+    case cmd::PartAlignTop:
+    case cmd::PartAlignBottom:
+    case cmd::PartSameWidth:
+    case cmd::PartSameHeight:
+        if (CChildFrame *child = activeChild())
+            PartCommands::alignSelected(child->view()->editor(), *PartCommands::alignmentOf(id));
+        return true;
     case cmd::ViewToolbar:
         m_mainBar->setVisible(!m_mainBar->isVisible());
         m_partBar->setVisible(m_mainBar->isVisible());
@@ -428,6 +440,15 @@ CommandState CMainFrame::frameCommandState(int id) const
         return state;
     case cmd::ParagraphProperties:
         state.enabled = haveScore && ParagraphSheet::canRun(*activeChild()->view());
+        return state;
+    case cmd::PartSameSize:
+    case cmd::PartAlignLeft:
+    case cmd::PartAlignRight:
+    case cmd::PartAlignTop:
+    case cmd::PartAlignBottom:
+    case cmd::PartSameWidth:
+    case cmd::PartSameHeight:
+        state.enabled = haveScore && activeChild()->document()->parts().selectedCount() > 1;
         return state;
     case cmd::PlayAll:
     case cmd::PlaySelection:

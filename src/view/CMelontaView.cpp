@@ -17,6 +17,7 @@
 #include "score/UndoHistory.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -368,6 +369,9 @@ void CMelontaView::updateCursor()
         viewport()->setCursor(m_handDragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
     else if (m_copyMode->isOn())
         viewport()->setCursor(Qt::CrossCursor);
+    else if (const auto shape = m_partInteraction.cursorAt(documentPoint(viewport()->mapFromGlobal(QCursor::pos())),
+                                                           4.0 / std::max(0.01, scale())))
+        viewport()->setCursor(*shape); // a part's handle or body
     else
         viewport()->unsetCursor();
 }

@@ -110,5 +110,26 @@ TEST_F(SymbolPaletteFrameTest, anArmedSymbolIsDraggedOutInTheView)
     EXPECT_EQ(parts().count(), before);
 }
 
+TEST_F(SymbolPaletteFrameTest, alignmentCommandsNeedTwoSelectedParts)
+{
+    frame->newScore();
+    ScorePart q = ScorePart::create(0x03BB);
+    q.rect = Box{300, 100, 360, 140};
+    ScorePart p = ScorePart::create(0x03BB);
+    p.rect = Box{100, 200, 200, 250};
+    parts().add(q);
+    EXPECT_FALSE(enabled(cmd::PartAlignLeft));
+    parts().add(p);
+    parts().clearSelection();
+    parts().select(parts().at(0)); // Q, the reference
+    parts().select(parts().at(1));
+    ASSERT_EQ(parts().selectedCount(), 2);
+    EXPECT_TRUE(enabled(cmd::PartAlignLeft));
+    run(cmd::PartAlignLeft);
+    EXPECT_EQ(parts().at(1).rect, (Box{300, 200, 400, 250}));
+    run(cmd::EditUndo);
+    EXPECT_EQ(child()->document()->parts().count(), 0);
+}
+
 } // namespace
 } // namespace melonta

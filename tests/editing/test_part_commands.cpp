@@ -10,6 +10,7 @@
 #include "score/CMelontaDoc.h"
 #include "score/UndoHistory.h"
 #include "view/editing/PartCommands.h"
+#include "view/editing/PartInteraction.h"
 #include "view/editing/ScoreEditor.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +184,60 @@ TEST_F(PartCommandsTest, placingNeedsSelectedCells)
     EXPECT_EQ(parts().at(3).kindCode(), PartKind::Arch);
     editor.undo();
     EXPECT_EQ(document.parts().count(), 3);
+}
+
+TEST_F(PartCommandsTest, cursorsFollowTheHandleUnderTheMouse)
+{
+    PartInteraction interaction(editor);
+    parts().select(P()); // handles outside the frame
+    P().setBit(PartStyle::Locked, true); // locked parts show their cursors too
+    struct Case {
+        QPointF point;
+        std::optional<Qt::CursorShape> shape;
+    } cases[] = {{{98, 98}, Qt::SizeFDiagCursor}, {{201, 151}, Qt::SizeFDiagCursor}, {{201, 98}, Qt::SizeBDiagCursor},
+                 {{150, 98}, Qt::SizeVerCursor},  {{201, 125}, Qt::SizeHorCursor},   {{150, 125}, Qt::SizeAllCursor},
+                 {{250, 125}, std::nullopt}};
+    for (const Case &c : cases)
+        EXPECT_EQ(interaction.cursorAt(c.point, kHandle), c.shape) << c.point.x() << "," << c.point.y();
+}
+
+TEST_F(PartCommandsTest, escDuringADragRestoresEverySelectedPart)
+{
+    PartInteraction interaction(editor);
+    parts().select(Q());
+    parts().select(R());
+    const Box p = P().rect, q = Q().rect, r = R().rect;
+    // Press on P's body: P is not selected, so it alone becomes the selection.
+    ASSERT_TRUE(interaction.press(QPointF(150, 125), false, false, kHandle));
+    interaction.move(QPointF(170, 135));
+    EXPECT_EQ(P().rect, (Box{p.left + 20, p.top + 10, p.right + 20, p.bottom + 10}));
+    EXPECT_TRUE(interaction.cancel());
+    EXPECT_EQ(P().rect, p);
+    // A group drag by Q's right handle, cancelled: all back.
+    parts().select(Q());
+    parts().select(R());
+    ASSERT_TRUE(interaction.press(QPointF(361, 120), false, false, kHandle));
+    interaction.move(QPointF(381, 120));
+    EXPECT_EQ(R().rect.right, r.right + 20);
+    interaction.cancel();
+    EXPECT_EQ(P().rect, p);
+    EXPECT_EQ(Q().rect, q);
+    EXPECT_EQ(R().rect, r);
+    EXPECT_FALSE(document.undoHistory().canUndo());
+}
+
+TEST_F(PartCommandsTest, arrowKeysMoveTheSelectionAsOneStepOnRelease)
+{
+    PartInteraction interaction(editor);
+    EXPECT_FALSE(interaction.keyPressed(PartInteraction::Key::Left)); // nothing selected: the text's key
+    parts().select(P());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(interaction.keyPressed(PartInteraction::Key::Right));
+    EXPECT_EQ(P().rect.left, 103);
+    EXPECT_FALSE(document.undoHistory().canUndo());
+    interaction.keyReleased(PartInteraction::Key::Right);
+    ASSERT_TRUE(document.undoHistory().canUndo());
+    editor.undo();
+    EXPECT_EQ(document.parts().at(0).rect.left, 100);
+    EXPECT_FALSE(interaction.keyPressed(PartInteraction::Key::Other));
 }

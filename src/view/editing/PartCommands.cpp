@@ -234,4 +234,34 @@ int deleteSelected(ScoreEditor &editor)
     return n;
 }
 
+std::optional<Alignment> alignmentOf(int commandId)
+{
+    switch (commandId) {
+    case 32826:
+        return Alignment::SameSize;
+    case 32827:
+        return Alignment::Left;
+    case 32828:
+        return Alignment::Right;
+    case 32829:
+        return Alignment::Top;
+    case 32830:
+        return Alignment::Bottom;
+    case 32833:
+        return Alignment::SameWidth;
+    case 32834:
+        return Alignment::SameHeight;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool alignSelected(ScoreEditor &editor, Alignment how)
+{
+    if (!align(editor.document().parts(), how))
+        return false;
+    editor.finishEdit(editor.text().pageCount(), true);
+    return true;
+}
+
 } // namespace melonta::PartCommands

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <cstdint>
+#include <optional>
 
 namespace melonta {
 
@@ -70,6 +71,11 @@ int placeOverSelection(ScoreEditor &editor, int32_t kind);
 void finishPartChange(ScoreEditor &editor);
 // Deletes the selected parts; answers how many.
 int deleteSelected(ScoreEditor &editor);
+// The alignment command of a command id (32826-32830, 32833, 32834), or
+// nullopt for any other id.
+std::optional<Alignment> alignmentOf(int commandId);
+// Aligns the selection and records a step; the parts keep their anchors.
+bool alignSelected(ScoreEditor &editor, Alignment how);
 
 } // namespace PartCommands
 } // namespace melonta

@@ -3,6 +3,7 @@
 #include "document/ScoreText.h"
 #include "input/InputState.h"
 #include "parts/NoteAnchoring.h"
+#include "parts/PartHandles.h"
 #include "parts/PartList.h"
 #include "parts/ScorePart.h"
 #include "score/CMelontaDoc.h"
@@ -72,7 +73,7 @@ bool PartInteraction::press(const QPointF &point, bool control, bool shift, doub
     ScorePart *hit = PartCommands::hitSelect(parts, point, shift, handleSize);
     if (!hit || !hit->isSelected()) {
         if (hit || hadSelection)
-            emit m_editor.repaintNeeded();
+            selectionChanged();
         return false; // the text takes the click as well
     }
     m_mode = Mode::Drag;
@@ -82,7 +83,7 @@ bool PartInteraction::press(const QPointF &point, bool control, bool shift, doub
     m_startRects.clear();
     for (ScorePart *part : parts.selection())
         m_startRects.emplace_back(part, part->rect);
-    emit m_editor.repaintNeeded();
+    selectionChanged();
     return true;
 }
 
@@ -118,7 +119,7 @@ bool PartInteraction::release(const QPointF &point)
             parts.selectInRect(band);
             parts.setCurrentIndex(-1);
             input.setPendingKind(0);
-            emit m_editor.repaintNeeded();
+            selectionChanged();
         } else if (input.pendingKind() == 0) {
             // An empty band is a plain click.
             if (!press(point, false, m_shift, m_handleSize))
@@ -167,6 +168,13 @@ bool PartInteraction::cancel()
     m_startRects.clear();
     emit m_editor.repaintNeeded();
     return true;
+}
+
+void PartInteraction::selectionChanged()
+{
+    // Commands that depend on the selection (alignment) follow it too.
+    emit m_editor.repaintNeeded();
+    emit m_editor.edited();
 }
 
 void PartInteraction::restoreStart()
@@ -239,6 +247,32 @@ void PartInteraction::keyReleased(Key key)
         return;
     m_nudged = false;
     PartCommands::finishPartChange(m_editor);
+}
+
+std::optional<Qt::CursorShape> PartInteraction::cursorAt(const QPointF &point, double handleSize) const
+{
+    const PartList &parts = m_editor.document().parts();
+    for (int i = 0; i < parts.count(); ++i) {
+        switch (PartCommands::hitTest(parts.at(i), point, handleSize)) {
+        case PartHandles::TopLeft:
+        case PartHandles::BottomRight:
+            return Qt::SizeFDiagCursor;
+        case PartHandles::TopRight:
+        case PartHandles::BottomLeft:
+            return Qt::SizeBDiagCursor;
+        case PartHandles::Top:
+        case PartHandles::Bottom:
+            return Qt::SizeVerCursor;
+        case PartHandles::Right:
+        case PartHandles::Left:
+            return Qt::SizeHorCursor;
+        case PartHandles::Body:
+            return Qt::SizeAllCursor;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<Box> PartInteraction::rubberBand() const

@@ -10,6 +10,7 @@
 #include "view/editing/PartCommands.h"
 
 #include <QPointF>
+#include <Qt>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     bool keyPressed(Key key);
     void keyReleased(Key key);
 
+    // The cursor over a part's handle or body (parts in list order, locked
+    // ones too), or nullopt away from every part.
+    std::optional<Qt::CursorShape> cursorAt(const QPointF &point, double handleSize) const;
+
     // The rubber band (dashed) while one is dragged.
     void paintOverlay(QPainter &painter) const;
     std::optional<Box> rubberBand() const;
@@ -52,6 +57,7 @@ public:
 private:
     enum class Mode { None, SelectBand, CreateBand, Drag };
     void restoreStart();
+    void selectionChanged();
     void showAnchorCells(const Box &rect);
     void clearAnchorCells();
 
