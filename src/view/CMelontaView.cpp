@@ -243,6 +243,7 @@ void CMelontaView::keyPressEvent(QKeyEvent *event)
         CZoomView::keyPressEvent(event);
         return;
     }
+    m_partInteraction.textTyped();
     for (QChar unit : typed)
         m_editor.typeKey(unit.unicode(), shift);
 }

@@ -241,3 +241,13 @@ TEST_F(PartCommandsTest, arrowKeysMoveTheSelectionAsOneStepOnRelease)
     EXPECT_EQ(document.parts().at(0).rect.left, 100);
     EXPECT_FALSE(interaction.keyPressed(PartInteraction::Key::Other));
 }
+
+TEST_F(PartCommandsTest, typingIntoTheTextLetsGoOfTheParts)
+{
+    PartInteraction interaction(editor);
+    parts().select(P());
+    parts().setCurrent(&P());
+    interaction.textTyped();
+    EXPECT_EQ(parts().selectedCount(), 0);
+    EXPECT_EQ(parts().current(), nullptr);
+}

@@ -249,6 +249,17 @@ void PartInteraction::keyReleased(Key key)
     PartCommands::finishPartChange(m_editor);
 }
 
+void PartInteraction::textTyped()
+{
+    PartList &parts = m_editor.document().parts();
+    if (parts.selectedCount() == 0 && !parts.current())
+        return;
+    parts.clearSelection();
+    parts.setCurrent(nullptr);
+    parts.setCurrentIndex(-1);
+    emit m_editor.repaintNeeded();
+}
+
 std::optional<Qt::CursorShape> PartInteraction::cursorAt(const QPointF &point, double handleSize) const
 {
     const PartList &parts = m_editor.document().parts();

@@ -45,6 +45,9 @@ public:
     // Arrow moves are recorded as one undo step by keyReleased.
     bool keyPressed(Key key);
     void keyReleased(Key key);
+    // A character is about to be typed into the text: the parts let go of
+    // their selection first.
+    void textTyped();
 
     // The cursor over a part's handle or body (parts in list order, locked
     // ones too), or nullopt away from every part.
