@@ -303,6 +303,9 @@ bool CMainFrame::handleFrameCommand(int id)
     case cmd::CodeInput:
         openCodeInput();
         return true;
+    case cmd::KeyboardDefinition:
+        editKeyboardMap();
+        return true;
     case cmd::PartSameSize:
     case cmd::PartAlignLeft:
     case cmd::PartAlignRight:
@@ -422,6 +425,7 @@ CommandState CMainFrame::frameCommandState(int id) const
     case cmd::AppAbout:
     case cmd::FontSettings:
     case cmd::EditSettings:
+    case cmd::KeyboardDefinition:
         return state;
     case cmd::FileClose:
     case cmd::FileSave:

@@ -144,6 +144,9 @@ private:
     void paletteSymbolDoubleClicked(uint16_t code);
     // The code input dialog over the active score (F11).
     void openCodeInput();
+    // The keyboard definition dialog; saving stores the map and rebuilds the
+    // key translation table (even when the store failed, after the message).
+    void editKeyboardMap();
     QAction *addAction(int id, const QString &text, const QString &prompt, const QList<QKeySequence> &keys = {},
                        bool checkable = false);
     void showMenuSet(bool score);

@@ -3,13 +3,18 @@
 // open) and 129 (a score open) and the three toolbars are built from them.
 
 #include "app/AppIcons.h"
+#include "app/AppSettings.h"
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
+#include "app/ConfigDatabase.h"
 #include "app/RecentFiles.h"
 #include "controls/CommandIds.h"
 #include "document/GlyphTables.h"
+#include "document/UserMessages.h"
 #include "input/InputState.h"
+#include "input/KeyTranslationTable.h"
 #include "input/ui/CodeInputDialog.h"
+#include "input/ui/KeyboardDialog.h"
 #include "input/ui/SymbolPalette.h"
 #include "view/CMelontaView.h"
 #include "view/editing/PartCommands.h"
@@ -497,6 +502,24 @@ void CMainFrame::openCodeInput()
     dialog.exec();
     if (view)
         view->setFocus();
+}
+
+void CMainFrame::editKeyboardMap()
+{
+    const ConfigDatabase &database = ConfigDatabase::instance();
+    const QString name = QStringLiteral("\\keyboard\\key1.ipt");
+    QByteArray stored(KeyTranslationTable::kBlobSize, '\0');
+    int64_t copied = 0;
+    if (!database.readBlob(AppSettings::section(), name, stored.data(), stored.size(), &copied))
+        copied = 0;
+    stored.truncate(qsizetype(copied));
+    KeyboardDialog dialog(stored, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QByteArray &map = dialog.map();
+    if (!database.writeBlob(AppSettings::section(), name, map.constData(), map.size()))
+        UserMessages::show(ConfigDatabase::writeErrorMessage());
+    m_keyTable.loadKeyboardMap(map);
 }
 
 void CMainFrame::showMenuSet(bool score)

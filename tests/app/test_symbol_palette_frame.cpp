@@ -3,12 +3,15 @@
 // double click typing the glyph, and the armed symbol dragged out in the view.
 #include "MainWindowFixture.h"
 
+#include "input/KeyTranslationTable.h"
+#include "input/ui/KeyboardDialog.h"
 #include "input/ui/SymbolPalette.h"
 #include "parts/PartList.h"
 
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace melonta {
 namespace {
@@ -129,6 +132,33 @@ TEST_F(SymbolPaletteFrameTest, alignmentCommandsNeedTwoSelectedParts)
     EXPECT_EQ(parts().at(1).rect, (Box{300, 200, 400, 250}));
     run(cmd::EditUndo);
     EXPECT_EQ(child()->document()->parts().count(), 0);
+}
+
+TEST_F(SymbolPaletteFrameTest, savedKeyboardMapRebuildsTheTranslationTable)
+{
+    frame->newScore();
+    const auto glyphOfA = [this](int mode) { return frame->keyTranslationTable().entry(mode, 'a') & 0xFFFF; };
+    const uint32_t quarter = glyphOfA(0);
+    const uint32_t eighth = glyphOfA(1);
+    const auto define = [this](uint16_t glyph, bool save) {
+        QTimer::singleShot(0, frame.get(), [this, glyph, save] {
+            auto *dialog = frame->findChild<KeyboardDialog *>();
+            ASSERT_NE(dialog, nullptr);
+            dialog->setMode(1);
+            dialog->selectRow('a' - 32);
+            dialog->assignGlyph(glyph);
+            save ? dialog->accept() : dialog->reject();
+        });
+        run(cmd::KeyboardDefinition);
+    };
+    define(0x9A05, false); // 取消 changes nothing
+    EXPECT_EQ(glyphOfA(1), eighth);
+    define(0x9A05, true);
+    EXPECT_EQ(glyphOfA(1), 0x9A05u);
+    EXPECT_EQ(glyphOfA(0), quarter);
+    define(static_cast<uint16_t>(eighth), true); // back as shipped
+    EXPECT_EQ(glyphOfA(1), eighth);
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 } // namespace
