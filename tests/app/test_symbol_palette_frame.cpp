@@ -4,11 +4,14 @@
 #include "MainWindowFixture.h"
 
 #include "input/KeyTranslationTable.h"
+#include "input/ui/CodeInputDialog.h"
 #include "input/ui/KeyboardDialog.h"
 #include "input/ui/SymbolPalette.h"
 #include "parts/PartList.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +162,24 @@ TEST_F(SymbolPaletteFrameTest, savedKeyboardMapRebuildsTheTranslationTable)
     define(static_cast<uint16_t>(eighth), true); // back as shipped
     EXPECT_EQ(glyphOfA(1), eighth);
     EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(SymbolPaletteFrameTest, codeInputTypesIntoTheViewUntranslated)
+{
+    frame->newScore();
+    run(cmd::ModeText);
+    EXPECT_TRUE(enabled(cmd::CodeInput));
+    QTimer::singleShot(0, frame.get(), [this] {
+        auto *dialog = frame->findChild<CodeInputDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->codeBox()->setText(QStringLiteral("9a01"));
+        dialog->enterButton()->click();
+        dialog->enterButton()->click();
+        dialog->reject();
+    });
+    run(cmd::CodeInput);
+    EXPECT_EQ(glyphs(), (std::vector<uint16_t>{0x9A01, 0x9A01}));
+    EXPECT_TRUE(inputState().noteInput()); // switched to quarter notes first
 }
 
 } // namespace
