@@ -29,9 +29,16 @@ QSize documentImageSize(const PageSource &source, double zoom)
     return QSize(static_cast<int>(w), static_cast<int>(h));
 }
 
-QImage renderDocumentImage(const PageSource &source, double zoom)
+QImage imageOfRegion(const PageSource &source, const Box &region, double zoom)
 {
-    const QSize size = documentImageSize(source, zoom);
+    if (region.isEmpty())
+        return {};
+    // The region's size goes through the same limits as the all-pages image.
+    PageSource frame = source;
+    frame.pageWidth = region.width();
+    frame.pageHeight = region.height();
+    frame.pageCount = 1;
+    const QSize size = documentImageSize(frame, zoom);
     if (size.isEmpty())
         return {};
     QImage image(size, QImage::Format_RGB32);
@@ -42,12 +49,21 @@ QImage renderDocumentImage(const PageSource &source, double zoom)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.scale(zoom, zoom);
-    painter.translate(-PageGeometry::kPageOrigin, -PageGeometry::kPageOrigin);
+    painter.translate(-region.left, -region.top);
     PagePaintOptions options;
     options.device = DeviceKind::Export;
+    options.clip = &region;
     PagePainter(source).paintAll(painter, options);
     painter.end();
     return image;
+}
+
+QImage renderDocumentImage(const PageSource &source, double zoom)
+{
+    if (source.pageCount <= 0)
+        return {};
+    return imageOfRegion(source, PageGeometry::pagesBox(source.pageWidth, source.pageHeight, 1, source.pageCount),
+                         zoom);
 }
 
 } // namespace melonta

@@ -7,6 +7,7 @@
 
 namespace melonta {
 
+struct Box;
 struct PageSource;
 
 // Largest image made (1 GiB of 32-bit pixels, and no side whose bytes per
@@ -23,5 +24,9 @@ QSize documentImageSize(const PageSource &source, double zoom);
 // Page 1's corner (20, 20) lands on the top-left pixel. A null image when
 // documentImageSize is empty or memory runs out.
 QImage renderDocumentImage(const PageSource &source, double zoom);
+
+// A region of the pages (document units) as a raster image at `zoom` pixels
+// per unit, on white, under the same size limits. Null when too large.
+QImage imageOfRegion(const PageSource &source, const Box &region, double zoom);
 
 } // namespace melonta

@@ -143,36 +143,6 @@ QByteArray svgOfRegion(const PageSource &source, const Box &region, const QStrin
     return bytes;
 }
 
-QImage imageOfRegion(const PageSource &source, const Box &region, double zoom)
-{
-    if (region.isEmpty() || !(zoom > 0))
-        return {};
-    PageSource frame = source;
-    // Reuse the all-pages image's size limits for the region's size.
-    frame.pageWidth = region.width();
-    frame.pageHeight = region.height();
-    frame.pageCount = 1;
-    const QSize size = documentImageSize(frame, zoom);
-    if (size.isEmpty())
-        return {};
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.scale(zoom, zoom);
-    painter.translate(-region.left, -region.top);
-    PagePaintOptions options;
-    options.device = DeviceKind::Export;
-    options.metafile = true;
-    options.clip = &region;
-    PagePainter(source).paintAll(painter, options);
-    painter.end();
-    return image;
-}
-
 bool writeSvg(const PageSource &source, const QString &path, const QString &title, QString *error)
 {
     const Box all = PageGeometry::pagesBox(source.pageWidth, source.pageHeight, 1, std::max(source.pageCount, 1));

@@ -38,9 +38,6 @@ bool writePdf(const PageSource &source, const QPageLayout &layout, const QString
 // The region of the stacked pages (document units) as an SVG drawing at
 // true size; notation as paths. Empty on failure.
 QByteArray svgOfRegion(const PageSource &source, const Box &region, const QString &title);
-// The same region as a raster image at `zoom` pixels per unit, on white.
-// Null when too large.
-QImage imageOfRegion(const PageSource &source, const Box &region, double zoom);
 
 // Every page as one tall SVG drawing, like the all-pages image.
 bool writeSvg(const PageSource &source, const QString &path, const QString &title, QString *error);

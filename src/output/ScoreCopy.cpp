@@ -1,5 +1,6 @@
 #include "output/ScoreCopy.h"
 
+#include "output/DocumentImage.h"
 #include "output/PagePainter.h"
 #include "output/PagedOutput.h"
 
