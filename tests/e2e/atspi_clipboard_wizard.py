@@ -116,46 +116,8 @@ def check_files(binary, env, work):
 
 
 def inside(binary, work):
-    processes = []
-    try:
-        display = e2e.start_xvfb(processes)
-        processes.append(subprocess.Popen([e2e.BUS_LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL))
-        wait_for("the accessibility bus", e2e.accessibility_bus_up)
-        app_env = dict(os.environ)
-        app_env.update({"DISPLAY": display, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-        log_path = os.path.join(work, "melonta.log")
-        app_log = open(log_path, "wb")
-        editor = subprocess.Popen([binary, "--no-splash"], env=app_env, cwd=work, stdout=app_log,
-                                  stderr=subprocess.STDOUT)
-        processes.append(editor)
-        try:
-            Session(editor, display, work).run()
-        except Exception:
-            # MELONTA_E2E_SHOTS names a folder for a picture of the failure.
-            shots = os.environ.get("MELONTA_E2E_SHOTS")
-            if shots and shutil.which("import"):
-                subprocess.run(["import", "-display", display, "-window", "root",
-                                os.path.join(shots, "atspi_clipboard_wizard.png")], timeout=10)
-            app_log.flush()
-            with open(log_path, "rb") as f:
-                output = f.read().decode(errors="replace").strip()
-            if output:
-                log("editor output:\n" + output)
-            raise
-        return 0
-    except Failure as e:
-        log("failed: %s" % e)
-        return 1
-    finally:
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+    return e2e.run_with_editor(binary, [], work, lambda editor, display: Session(editor, display, work).run(),
+                               "atspi_clipboard_wizard.png")
 
 
 class Session:

@@ -265,7 +265,11 @@ def do_action(node, wanted):
     raise Failure("no action of %s among %s on %r" % (wanted, names, name_of(node)))
 
 
-def inside(binary, score):
+def run_with_editor(binary, arguments, work, drive, shot_name):
+    """Starts Xvfb, the accessibility bus and the editor (in folder `work`, with
+    `arguments`), runs drive(editor, display), and ends every process it
+    started. On a failure the editor's output is logged and, when
+    MELONTA_E2E_SHOTS names a folder, a picture of the screen saved there."""
     processes = []
     try:
         display = start_xvfb(processes)
@@ -276,25 +280,24 @@ def inside(binary, score):
 
         app_env = dict(os.environ)
         app_env.update({"DISPLAY": display, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-        log_path = os.path.join(os.path.dirname(score), "melonta.log")
-        app_log = open(log_path, "wb")
-        editor = subprocess.Popen([binary, "--no-splash"], env=app_env, cwd=os.path.dirname(score), stdout=app_log,
-                                  stderr=subprocess.STDOUT)
-        processes.append(editor)
-        try:
-            run_editor(editor, display, score)
-        except Exception:
-            # MELONTA_E2E_SHOTS names a folder for a picture of the failure.
-            shots = os.environ.get("MELONTA_E2E_SHOTS")
-            if shots and shutil.which("import"):
-                subprocess.run(["import", "-display", display, "-window", "root",
-                                os.path.join(shots, "atspi_eighth_notes.png")], timeout=10)
-            app_log.flush()
-            with open(log_path, "rb") as f:
-                output = f.read().decode(errors="replace").strip()
-            if output:
-                log("editor output:\n" + output)
-            raise
+        log_path = os.path.join(work, "melonta.log")
+        with open(log_path, "wb") as app_log:
+            editor = subprocess.Popen([binary, "--no-splash"] + arguments, env=app_env, cwd=work, stdout=app_log,
+                                      stderr=subprocess.STDOUT)
+            processes.append(editor)
+            try:
+                drive(editor, display)
+            except Exception:
+                shots = os.environ.get("MELONTA_E2E_SHOTS")
+                if shots and shutil.which("import"):
+                    subprocess.run(["import", "-display", display, "-window", "root",
+                                    os.path.join(shots, shot_name)], timeout=10)
+                app_log.flush()
+                with open(log_path, "rb") as f:
+                    output = f.read().decode(errors="replace").strip()
+                if output:
+                    log("editor output:\n" + output)
+                raise
         return 0
     except Failure as e:
         log("failed: %s" % e)
@@ -308,6 +311,13 @@ def inside(binary, score):
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+
+
+def inside(binary, score):
+    # run_editor is looked up when the session runs, so a test reusing this
+    # session can put its own steps in its place.
+    return run_with_editor(binary, [], os.path.dirname(score), lambda editor, display: run_editor(editor, display, score),
+                           "atspi_eighth_notes.png")
 
 
 def run_editor(editor, display, score):

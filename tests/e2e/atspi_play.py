@@ -59,41 +59,8 @@ def outer(binary, data, score, total):
 
 
 def inside(binary, score, total):
-    processes = []
-    try:
-        display = common.start_xvfb(processes)
-        processes.append(subprocess.Popen([common.BUS_LAUNCHER, "--launch-immediately"], stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL))
-        wait_for("the accessibility bus", common.accessibility_bus_up)
-        app_env = dict(os.environ)
-        app_env.update({"DISPLAY": display, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-        log_path = os.path.join(os.path.dirname(score), "melonta.log")
-        with open(log_path, "wb") as app_log:
-            editor = subprocess.Popen([binary, "--no-splash", score], env=app_env, cwd=os.path.dirname(score),
-                                      stdout=app_log, stderr=subprocess.STDOUT)
-            processes.append(editor)
-            try:
-                play(editor, total, display)
-            except Exception:
-                app_log.flush()
-                with open(log_path, "rb") as f:
-                    output = f.read().decode(errors="replace").strip()
-                if output:
-                    log("editor output:\n" + output)
-                raise
-        return 0
-    except Failure as e:
-        log("failed: %s" % e)
-        return 1
-    finally:
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+    return common.run_with_editor(binary, [score], os.path.dirname(score),
+                                  lambda editor, display: play(editor, total, display), "atspi_play.png")
 
 
 def play(editor, total, display):
