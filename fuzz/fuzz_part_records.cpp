@@ -4,6 +4,7 @@
 // read back to the same bytes; a failed read must leave the list and the
 // store unchanged. The same bytes are pasted as clipboard part records and
 // every part is anchored to, and follows, a small grid of cells.
+#include "FuzzSupport.h"
 #include "document/Archive.h"
 #include "parts/NoteAnchoring.h"
 #include "parts/PartList.h"
@@ -51,6 +52,12 @@ QByteArray listBytes(const PartList &list)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzzing::installFuzzTextServices();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
