@@ -4,6 +4,9 @@
 #include "parts/PartList.h"
 #include "parts/ScorePart.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace melonta {
 
 // --- ScoreTextAnchorCells ----------------------------------------------------
@@ -220,12 +223,20 @@ void attachToCells(PartList &parts, AnchorCells &cells, bool selectedOnly)
 
 namespace {
 
+// Rectangles read from a file can hold any 32-bit value; movements are
+// worked out in 64 bits and pinned to the coordinate range so extreme
+// parts stay where the range ends instead of wrapping round.
+int pinned(int64_t v)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void moveBy(Box &b, int dx, int dy)
 {
-    b.left += dx;
-    b.right += dx;
-    b.top += dy;
-    b.bottom += dy;
+    b.left = pinned(int64_t(b.left) + dx);
+    b.right = pinned(int64_t(b.right) + dx);
+    b.top = pinned(int64_t(b.top) + dy);
+    b.bottom = pinned(int64_t(b.bottom) + dy);
 }
 
 // Moves the part with the cell of anchor index; returns whether the cell
@@ -237,8 +248,8 @@ bool followPoint(ScorePart &part, int index, const AnchorCells &cells, int &dx, 
         return false;
     const Box p = cells.positionRect(cell);
     Box &remembered = part.anchorRects[static_cast<size_t>(index)];
-    dx = p.left - remembered.left;
-    dy = p.top - remembered.top;
+    dx = pinned(int64_t(p.left) - remembered.left);
+    dy = pinned(int64_t(p.top) - remembered.top);
     moveBy(part.rect, dx, dy);
     remembered = p;
     return true;
@@ -256,7 +267,7 @@ void followCells(ScorePart &part, const AnchorCells &cells)
         const int second = cells.findByKey(part.anchorKeys[4]);
         if (second >= 0) {
             const Box q = cells.positionRect(second);
-            const int v = q.left + part.rect.right - part.anchorRects[4].left - dx;
+            const int v = pinned(int64_t(q.left) + part.rect.right - part.anchorRects[4].left - dx);
             if (part.rect.left < v)
                 part.rect.right = v;
             part.anchorRects[4] = q;
@@ -269,7 +280,7 @@ void followCells(ScorePart &part, const AnchorCells &cells)
         const int second = cells.findByKey(part.anchorKeys[4]);
         if (second >= 0) {
             const Box q = cells.positionRect(second);
-            const int v = q.bottom + part.rect.bottom - part.anchorRects[4].bottom - dy;
+            const int v = pinned(int64_t(q.bottom) + part.rect.bottom - part.anchorRects[4].bottom - dy);
             if (part.rect.top < v)
                 part.rect.bottom = v;
             part.anchorRects[4] = q;

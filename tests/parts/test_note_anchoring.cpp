@@ -167,6 +167,25 @@ TEST(NoteAnchoring, singlePointPartKeepsItsOffsetToTheCell)
     EXPECT_EQ(p.rect, (Box{123, 100, 163, 150}));
 }
 
+TEST(NoteAnchoring, followingFromExtremeRememberedRectanglesPinsInsteadOfWrapping)
+{
+    // A part record from a file may remember any rectangle; the movement
+    // is then larger than the coordinate range.
+    FakeCells cells;
+    cells.add(1, {100, 100, 120, 120});
+    ScorePart p = partWithMode(6, {INT32_MAX - 10, 0, INT32_MAX, 10});
+    p.anchorKeys[6] = 1;
+    p.anchorRects[6] = {INT32_MIN, INT32_MIN, INT32_MIN + 20, INT32_MIN + 20};
+    followCells(p, cells);
+    EXPECT_EQ(p.rect, (Box{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}));
+
+    ScorePart stretch = partWithMode(9, {0, 0, INT32_MAX, 10});
+    stretch.anchorKeys[4] = 1;
+    stretch.anchorRects[4] = {INT32_MIN, 0, 0, 0};
+    followCells(stretch, cells);
+    EXPECT_EQ(stretch.rect.right, INT32_MAX);
+}
+
 TEST(NoteAnchoring, modeNineMovesWithFirstAndStretchesToSecond)
 {
     FakeCells cells;
