@@ -8,7 +8,6 @@
 #include "parts/PictureStore.h"
 #include "parts/ScorePart.h"
 
-#include <QColorSpace>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -641,13 +640,9 @@ void PartRenderer::drawContent(QPainter &painter, const ScorePart &part) const
         drawGlyphBrace(c, 1387, 1388, 1389);
         break;
     case 959: {
-        const QByteArray *bytes = m_context.pictures ? m_context.pictures->bytes(part.pictureKey()) : nullptr;
-        QImage image;
-        if (bytes && !bytes->isEmpty())
-            image = QImage::fromData(*bytes);
+        // The store keeps a decoded, size-limited copy for drawing.
+        const QImage image = m_context.pictures ? m_context.pictures->drawingImage(part.pictureKey()) : QImage();
         if (!image.isNull()) {
-            if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace::SRgb)
-                image.convertToColorSpace(QColorSpace::SRgb);
             c.p.drawImage(QRectF(c.l, c.t, c.w, c.h), image);
         } else {
             c.textIn(QRectF(c.l, c.t, c.w, c.h), Qt::AlignLeft | Qt::AlignVCenter, picturePlaceholder());

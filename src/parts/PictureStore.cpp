@@ -3,7 +3,11 @@
 #include "document/Archive.h"
 #include "parts/PartList.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 
 namespace melonta {
 
@@ -28,6 +32,68 @@ int32_t PictureStore::addBytes(const QByteArray &bytes)
     return m_maxKey;
 }
 
+PictureStore::FileOutcome PictureStore::addPictureFile(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+        return {0, QStringLiteral("无法读取图片文件“%1”。").arg(name)};
+    QImage image = decodeForDrawing(bytes);
+    if (image.isNull())
+        return {0, QStringLiteral("“%1”不是可以识别的图片文件，未导入。").arg(name)};
+    const int32_t key = addBytes(bytes);
+    const std::lock_guard<std::mutex> lock(m_imagesLock);
+    m_images.emplace(key, std::move(image));
+    return {key, QString()};
+}
+
+QImage PictureStore::decodeForDrawing(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    // The decoder scales while it reads, which also keeps a huge picture
+    // inside the image allocation limit.
+    if (full.isValid() && (full.width() > kMaxDrawingSide || full.height() > kMaxDrawingSide))
+        reader.setScaledSize(full.scaled(kMaxDrawingSide, kMaxDrawingSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace::SRgb)
+        image.convertToColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+QImage PictureStore::drawingImage(int32_t key) const
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_imagesLock);
+        const auto it = m_images.find(key);
+        if (it != m_images.end())
+            return it->second;
+    }
+    const QByteArray *stored = bytes(key);
+    if (!stored)
+        return QImage();
+    QImage image = decodeForDrawing(*stored);
+    const std::lock_guard<std::mutex> lock(m_imagesLock);
+    m_images.emplace(key, image);
+    return image;
+}
+
+void PictureStore::forgetImages()
+{
+    const std::lock_guard<std::mutex> lock(m_imagesLock);
+    m_images.clear();
+}
+
 const QByteArray *PictureStore::bytes(int32_t key) const
 {
     for (const Entry &e : m_entries)
@@ -40,6 +106,7 @@ void PictureStore::clear()
 {
     m_entries.clear();
     m_maxKey = 0;
+    forgetImages();
 }
 
 void PictureStore::readRecord(ArchiveReader &archive)
@@ -68,6 +135,7 @@ void PictureStore::readRecord(ArchiveReader &archive)
     }
     m_entries = std::move(entries);
     m_maxKey = maxKey;
+    forgetImages(); // a key read may now hold other bytes
 }
 
 void PictureStore::writeRecord(ArchiveWriter &archive, const PartList &parts) const

@@ -4,8 +4,11 @@
 // some part still uses.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace melonta {
@@ -32,6 +35,27 @@ public:
     // The same for bytes already in memory.
     int32_t addBytes(const QByteArray &bytes);
 
+    // What the picture chooser gets: the key, or 0 and a message naming
+    // the file when it cannot be read or is not an image the decoder
+    // knows. A refused file adds nothing.
+    struct FileOutcome {
+        int32_t key = 0;
+        QString message;
+    };
+    FileOutcome addPictureFile(const QString &path);
+
+    // Longest side of the image kept for drawing. Pictures are stored as
+    // given; drawing stretches this copy, so a huge photograph is decoded
+    // once and never again at full size.
+    static constexpr int kMaxDrawingSide = 2048;
+    // The picture of the key ready for drawing (sRGB, at most
+    // kMaxDrawingSide on its longer side); null when the key has no entry
+    // or its bytes are not an image. Decoded once and kept until the
+    // entries are replaced.
+    QImage drawingImage(int32_t key) const;
+    // Decodes bytes for drawing as above; null when they are not an image.
+    static QImage decodeForDrawing(const QByteArray &bytes);
+
     // The bytes of the first entry with the key; nullptr when there is none.
     const QByteArray *bytes(int32_t key) const;
     bool contains(int32_t key) const { return bytes(key) != nullptr; }
@@ -48,8 +72,14 @@ public:
     void writeRecord(ArchiveWriter &archive, const PartList &parts) const;
 
 private:
+    void forgetImages();
+
     int32_t m_maxKey = 0;
     std::vector<Entry> m_entries;
+    // Drawing copies by key (a null image: the bytes are not an image).
+    // Drawing may happen wherever a page is painted, so the cache is locked.
+    mutable std::mutex m_imagesLock;
+    mutable std::map<int32_t, QImage> m_images;
 };
 
 } // namespace melonta
