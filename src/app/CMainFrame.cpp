@@ -20,6 +20,7 @@
 #include "midi/ui/PlaybackCommand.h"
 #include "output/ui/OutputCommands.h"
 #include "parts/PartList.h"
+#include "parts/ui/CShowProperySheet.h"
 #include "score/CMelontaDoc.h"
 #include "view/CMelontaView.h"
 #include "view/editing/PartCommands.h"
@@ -396,6 +397,10 @@ bool CMainFrame::handleFrameCommand(int id)
         if (CChildFrame *child = activeChild())
             ParagraphSheet::run(*child->view(), this);
         return true;
+    case cmd::PartProperties:
+        if (CChildFrame *child = activeChild(); child && child->document()->parts().current())
+            CShowProperySheet::run(child->view()->editor(), *child->document()->parts().current(), this);
+        return true;
     case cmd::PlayAll:
     case cmd::PlaySelection:
         if (CChildFrame *child = activeChild())
@@ -444,6 +449,9 @@ CommandState CMainFrame::frameCommandState(int id) const
         return state;
     case cmd::ParagraphProperties:
         state.enabled = haveScore && ParagraphSheet::canRun(*activeChild()->view());
+        return state;
+    case cmd::PartProperties:
+        state.enabled = haveScore && activeChild()->document()->parts().current() != nullptr;
         return state;
     case cmd::PartSameSize:
     case cmd::PartAlignLeft:
@@ -654,6 +662,12 @@ void CMainFrame::adoptChild(CChildFrame *child)
     });
     connect(child, &CChildFrame::documentChanged, this, &CMainFrame::scheduleUpdate);
     child->view()->setContextMenu(m_contextMenu);
+    // Enter on the current part and double clicks on parts open the sheet.
+    connect(child->view(), &CMelontaView::partPropertiesRequested, this, [this, child](ScorePart *part) {
+        if (part)
+            CShowProperySheet::run(child->view()->editor(), *part, this);
+        updateActions();
+    });
     connect(child->view(), &CMelontaView::caretStatusChanged, this, [this, child](const QString &text) {
         if (child == activeChild())
             m_panes[PaneCaret]->setText(text);

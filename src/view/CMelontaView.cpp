@@ -66,6 +66,7 @@ CMelontaView::CMelontaView(CMelontaDoc *document, QWidget *parent, InputState *i
     // Paste follows what the clipboard offers, whichever program put it there.
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, &CMelontaView::edited);
+    m_partInteraction.setPropertiesOpener([this](ScorePart &part) { emit partPropertiesRequested(&part); });
     m_copyMode = new CopyMode(*this);
     connect(m_copyMode, &CopyMode::changed, this, [this] {
         updateCursor();
@@ -340,10 +341,12 @@ void CMelontaView::mouseReleaseEvent(QMouseEvent *event)
 
 void CMelontaView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click does not click again. Part
-    // property sheets come with their own commands.
-    m_copyMode->mouseDoubleClick(event);
+    // The second press of a double click does not click again; on a part
+    // (locked ones too) it opens the part's property sheet.
     event->accept();
+    if (m_copyMode->mouseDoubleClick(event) || m_handMode || event->button() != Qt::LeftButton)
+        return;
+    m_partInteraction.doubleClick(documentPoint(event->position().toPoint()));
 }
 
 void CMelontaView::contextMenuEvent(QContextMenuEvent *event)

@@ -23,6 +23,7 @@ namespace melonta {
 
 class CMelontaDoc;
 class CopyMode;
+class ScorePart;
 class InputState;
 struct LogFont;
 
@@ -102,6 +103,9 @@ signals:
     void caretStatusChanged(const QString &text);
     // The document changed (refresh undo/redo and the modified mark).
     void edited();
+    // Enter on the current part or a double click on a part asks for its
+    // property sheet; the window runs it (part belongs to this document).
+    void partPropertiesRequested(melonta::ScorePart *part);
 
 protected:
     void drawDocument(QPainter &painter, const melonta::Box &clip) override;

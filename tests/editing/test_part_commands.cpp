@@ -4,6 +4,7 @@
 
 #include "document/ScoreText.h"
 #include "input/InputState.h"
+#include "parts/NoteAnchoring.h"
 #include "parts/PartHandles.h"
 #include "parts/PartKinds.h"
 #include "parts/PartList.h"
@@ -11,6 +12,7 @@
 #include "score/UndoHistory.h"
 #include "view/editing/PartCommands.h"
 #include "view/editing/PartInteraction.h"
+#include "view/editing/PartPropertiesEdit.h"
 #include "view/editing/ScoreEditor.h"
 
 #include <gtest/gtest.h>
@@ -250,4 +252,70 @@ TEST_F(PartCommandsTest, typingIntoTheTextLetsGoOfTheParts)
     interaction.textTyped();
     EXPECT_EQ(parts().selectedCount(), 0);
     EXPECT_EQ(parts().current(), nullptr);
+}
+
+TEST_F(PartCommandsTest, enterOpensTheCurrentPartsSheetAndOnlyBeepsWithoutOne)
+{
+    PartInteraction interaction(editor);
+    std::vector<ScorePart *> opened;
+    interaction.setPropertiesOpener([&opened](ScorePart &part) { opened.push_back(&part); });
+    parts().select(Q());
+    parts().setCurrent(&Q());
+    EXPECT_TRUE(interaction.keyPressed(PartInteraction::Key::Enter));
+    EXPECT_EQ(opened, (std::vector<ScorePart *>{&Q()}));
+    EXPECT_EQ(services.beeper.count, 0);
+
+    // Shift-clicking the only selected part leaves no current part.
+    parts().setCurrent(nullptr);
+    parts().select(P());
+    EXPECT_TRUE(interaction.keyPressed(PartInteraction::Key::Enter)); // taken: nothing reaches the text
+    EXPECT_EQ(services.beeper.count, 1);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(document.undoHistory().canUndo());
+}
+
+TEST_F(PartCommandsTest, doubleClickOpensTheTopmostPartUnderThePointLockedOnesToo)
+{
+    PartInteraction interaction(editor);
+    std::vector<ScorePart *> opened;
+    interaction.setPropertiesOpener([&opened](ScorePart &part) { opened.push_back(&part); });
+    parts().add(partAt({120, 110, 180, 140}, true)); // locked, over P
+    parts().clearSelection();
+    ScorePart *top = &parts().at(3);
+    EXPECT_TRUE(interaction.doubleClick(QPointF(150, 125)));
+    EXPECT_TRUE(interaction.doubleClick(QPointF(105, 105)));
+    EXPECT_FALSE(interaction.doubleClick(QPointF(250, 125)));
+    EXPECT_EQ(opened, (std::vector<ScorePart *>{top, &P()}));
+}
+
+TEST_F(PartCommandsTest, confirmingTheSheetWritesTheCopyBackAsOneStepWithFreshAnchors)
+{
+    P().setBit(PartStyle::Locked, true);
+    for (uint32_t code : {0x9001u, 0x9002u, 0x9003u})
+        editor.typeCharacter(code); // each a step, the last holding the locked part
+    const Box cell = document.text().cell(1).box;
+    const Box before = P().rect;
+
+    // The sheet's working copy: unlocked, moved so that its bottom middle
+    // lies on the second note (follow mode 6).
+    ScorePart copy = P();
+    copy.setBit(PartStyle::Locked, false);
+    copy.anchorMode = 6;
+    const int32_t mid = cell.left + cell.width() / 2;
+    copy.rect = {mid - 20, cell.top - 30, mid + 20, cell.top + 2};
+    copy.text = QStringLiteral("changed");
+    applyPartProperties(editor, P(), copy);
+
+    EXPECT_FALSE(P().has(PartStyle::Locked));
+    EXPECT_EQ(P().rect, copy.rect);
+    EXPECT_EQ(P().text, QStringLiteral("changed"));
+    EXPECT_EQ(P().anchorKeys[5], document.text().cell(1).key);
+    EXPECT_NE(P().anchorKeys[5], 0);
+
+    // One undo step brings back the locked part where it was; the step
+    // before it is the typing.
+    editor.undo();
+    EXPECT_TRUE(document.parts().at(0).has(PartStyle::Locked));
+    EXPECT_EQ(document.parts().at(0).rect, before);
+    EXPECT_EQ(document.text().cellCount(), 4);
 }

@@ -350,13 +350,41 @@ TEST_F(ScoreViewTest, partsFollowTheirCellsAndTheSnapshotHoldsThem)
 
 TEST_F(ScoreViewTest, enterBelongsToTheCurrentPart)
 {
+    std::vector<ScorePart *> sheets;
+    QObject::connect(view.get(), &CMelontaView::partPropertiesRequested,
+                     [&sheets](ScorePart *part) { sheets.push_back(part); });
     ScorePart &part = document->parts().add(ScorePart::create(PartKind::Line));
     document->parts().setCurrent(&part);
-    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Return); // the part's property sheet
     EXPECT_EQ(text().cellCount(), 1);
+    EXPECT_EQ(sheets, (std::vector<ScorePart *>{&part}));
+    // Selected but not current: a beep and nothing else.
     document->parts().setCurrent(nullptr);
     QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(text().cellCount(), 1);
+    EXPECT_EQ(services.beeper.count, 1);
+    EXPECT_EQ(sheets.size(), 1u);
+    // Without selected parts Enter ends the line.
+    document->parts().clearSelection();
+    QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(text().cellCount(), 2);
+}
+
+TEST_F(ScoreViewTest, doubleClickOnAPartAsksForItsSheetLockedOrNot)
+{
+    std::vector<ScorePart *> sheets;
+    QObject::connect(view.get(), &CMelontaView::partPropertiesRequested,
+                     [&sheets](ScorePart *part) { sheets.push_back(part); });
+    ScorePart created = ScorePart::create(PartKind::Line);
+    created.rect = {100, 100, 300, 200};
+    created.setBit(PartStyle::Locked, true);
+    ScorePart &part = document->parts().add(created);
+    document->parts().clearSelection();
+    const QPoint inside = view->toDevice(QPointF(200, 150));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_EQ(sheets, (std::vector<ScorePart *>{&part}));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->toDevice(QPointF(400, 150)));
+    EXPECT_EQ(sheets.size(), 1u);
 }
 
 TEST_F(ScoreViewTest, scrollIntoViewLeavesAMarginWhenScrollingBack)

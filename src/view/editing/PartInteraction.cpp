@@ -1,6 +1,7 @@
 #include "view/editing/PartInteraction.h"
 
 #include "document/ScoreText.h"
+#include "document/TextServices.h"
 #include "input/InputState.h"
 #include "parts/NoteAnchoring.h"
 #include "parts/PartHandles.h"
@@ -215,9 +216,15 @@ bool PartInteraction::keyPressed(Key key)
         PartCommands::deleteSelected(m_editor);
         return true;
     case Key::Enter:
-        // Enter belongs to the current part (its property sheet); without
-        // one it stays a line end of the text.
-        return parts.current() != nullptr;
+        // Enter opens the current part's property sheet; with parts
+        // selected but none current it only beeps.
+        if (ScorePart *current = parts.current()) {
+            if (m_openProperties)
+                m_openProperties(*current);
+        } else {
+            TextServices::beeper().beep();
+        }
+        return true;
     case Key::Left:
         dx = -1;
         break;
@@ -247,6 +254,16 @@ void PartInteraction::keyReleased(Key key)
         return;
     m_nudged = false;
     PartCommands::finishPartChange(m_editor);
+}
+
+bool PartInteraction::doubleClick(const QPointF &point)
+{
+    ScorePart *part = PartCommands::partAt(m_editor.document().parts(), point);
+    if (!part)
+        return false;
+    if (m_openProperties)
+        m_openProperties(*part);
+    return true;
 }
 
 void PartInteraction::textTyped()

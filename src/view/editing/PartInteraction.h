@@ -11,6 +11,7 @@
 
 #include <QPointF>
 #include <Qt>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,14 @@ public:
     // their selection first.
     void textTyped();
 
+    // Who opens a part's property sheet (the view hands it on to the
+    // window); Enter on the current part and a double click call it.
+    void setPropertiesOpener(std::function<void(ScorePart &)> opener) { m_openProperties = std::move(opener); }
+    // A double click: the topmost part whose rectangle holds the point,
+    // locked ones included, gets its property sheet. Answers whether a
+    // part was there.
+    bool doubleClick(const QPointF &point);
+
     // The cursor over a part's handle or body (parts in list order, locked
     // ones too), or nullopt away from every part.
     std::optional<Qt::CursorShape> cursorAt(const QPointF &point, double handleSize) const;
@@ -76,6 +85,7 @@ private:
     bool m_ctrlFallback = false;
     bool m_shift = false;
     double m_handleSize = 4.0;
+    std::function<void(ScorePart &)> m_openProperties;
 };
 
 } // namespace melonta
