@@ -41,6 +41,7 @@ void ScoreText::appendLineEnd()
     cell->box.top = m_textRect.top;
     cell->key = takeKey();
     measureCell(*cell);
+    noteInserted(cellCount());
     m_cells.push_back(std::move(cell));
     ++m_caret;
     ++m_anchor;
@@ -67,6 +68,7 @@ bool ScoreText::clearAttachedMarks()
 
 void ScoreText::setLineSpacingOfAll(int preset, int value)
 {
+    noteChanged(0, cellCount() - 1);
     for (auto &cell : m_cells) {
         if (preset >= 0)
             cell->lineSpacingPreset = preset;
@@ -80,9 +82,9 @@ ScoreCell *ScoreText::findCellByKey(int key)
 {
     if (key == 0)
         return nullptr;
-    for (auto &cell : m_cells) {
-        if (cell->key == key)
-            return cell.get();
+    for (int i = 0; i < cellCount(); ++i) {
+        if (at(i).key == key)
+            return &cell(i);
     }
     return nullptr;
 }
@@ -101,7 +103,7 @@ int ScoreText::typeCode(uint32_t codeWord, const LogFont *font, uint32_t colour,
         return m_pageCount;
     if (m_caret != m_anchor)
         deleteSelection();
-    else if (codeWord == GlyphCode::LineEnd && cell(m_caret).glyph() == GlyphCode::DistributedLineEnd)
+    else if (codeWord == GlyphCode::LineEnd && at(m_caret).glyph() == GlyphCode::DistributedLineEnd)
         codeWord = GlyphCode::DistributedLineEnd; // a paragraph split off a distributed one stays distributed
     insertCode(codeWord, font, colour);
     relayout();
@@ -141,6 +143,7 @@ std::unique_ptr<ScoreCell> ScoreText::makeInsertedCell(uint32_t codeWord, const 
 void ScoreText::insertCellAtCaret(std::unique_ptr<ScoreCell> cell)
 {
     cell->key = takeKey();
+    noteInserted(m_caret);
     m_cells.insert(m_cells.begin() + m_caret, std::move(cell));
     m_selectionScratch.clear();
     ++m_caret;
@@ -176,6 +179,7 @@ void ScoreText::insertPlainText(const QString &text)
 void ScoreText::removeCells(int first, int end)
 {
     m_selectionScratch.clear();
+    noteRemoved(first, end);
     m_cells.erase(m_cells.begin() + first, m_cells.begin() + end);
 }
 
@@ -228,8 +232,8 @@ bool ScoreText::moveCaret(CaretDirection direction, bool collapse)
 {
     const int old = m_caret;
     const int last = cellCount() - 1;
-    const int x = cell(m_caret).box.left;
-    const int y = cell(m_caret).box.top;
+    const int x = at(m_caret).box.left;
+    const int y = at(m_caret).box.top;
 
     switch (direction) {
     case CaretDirection::Left:
@@ -247,11 +251,11 @@ bool ScoreText::moveCaret(CaretDirection direction, bool collapse)
     case CaretDirection::Down: {
         int found = -1;
         for (int i = m_caret; i <= last; ++i) {
-            const ScoreCell &c = cell(i);
+            const ScoreCell &c = at(i);
             if (c.box.top <= y)
                 continue;
             // A cell that is not a line end always has a cell after it.
-            if (c.isLineEnd() || (c.box.left <= x && x < cell(i + 1).box.left)) {
+            if (c.isLineEnd() || (c.box.left <= x && x < at(i + 1).box.left)) {
                 found = i;
                 break;
             }
@@ -264,14 +268,14 @@ bool ScoreText::moveCaret(CaretDirection direction, bool collapse)
     }
     case CaretDirection::Up:
         for (int i = m_caret; i >= 0; --i) {
-            const ScoreCell &c = cell(i);
+            const ScoreCell &c = at(i);
             if (c.box.top >= y)
                 continue;
             if (c.isLineEnd() && c.box.left <= x) {
                 m_caret = i;
                 break;
             }
-            if (i > 0 && x < c.box.left && x >= cell(i - 1).box.left) {
+            if (i > 0 && x < c.box.left && x >= at(i - 1).box.left) {
                 m_caret = i - 1;
                 break;
             }
@@ -279,7 +283,7 @@ bool ScoreText::moveCaret(CaretDirection direction, bool collapse)
         break;
     }
 
-    m_caretPosition = QPoint(cell(m_caret).box.left, cell(m_caret).box.top);
+    m_caretPosition = QPoint(at(m_caret).box.left, at(m_caret).box.top);
     if (collapse)
         m_anchor = m_caret;
     return m_caret != old;
@@ -288,16 +292,16 @@ bool ScoreText::moveCaret(CaretDirection direction, bool collapse)
 bool ScoreText::moveCaretToRowEdge(bool end, bool collapse)
 {
     const int old = m_caret;
-    const int row = cell(m_caret).row;
+    const int row = at(m_caret).row;
     const int last = cellCount() - 1;
     if (end) {
-        while (m_caret < last && !cell(m_caret).isLineEnd() && cell(m_caret + 1).row == row)
+        while (m_caret < last && !at(m_caret).isLineEnd() && at(m_caret + 1).row == row)
             ++m_caret;
     } else {
-        while (m_caret > 0 && cell(m_caret - 1).row == row && !cell(m_caret - 1).isLineEnd())
+        while (m_caret > 0 && at(m_caret - 1).row == row && !at(m_caret - 1).isLineEnd())
             --m_caret;
     }
-    m_caretPosition = QPoint(cell(m_caret).box.left, cell(m_caret).box.top);
+    m_caretPosition = QPoint(at(m_caret).box.left, at(m_caret).box.top);
     if (collapse)
         m_anchor = m_caret;
     return m_caret != old;
@@ -308,7 +312,7 @@ bool ScoreText::hitTest(int x, int y, bool click)
     const int old = m_caret;
     if (m_armed != 0) {
         for (int i = cellCount() - 1; i >= 0; --i) {
-            const ScoreCell &c = cell(i);
+            const ScoreCell &c = at(i);
             if (!c.box.containsY(y))
                 continue;
             // Within the row's band the caret goes before the row's first
@@ -331,7 +335,7 @@ bool ScoreText::hitTest(int x, int y, bool click)
     } else if (m_armed != 0) {
         m_dragRange = {std::min(old, m_caret), std::max(old, m_caret)};
     }
-    m_caretPosition = QPoint(cell(m_caret).box.left, cell(m_caret).box.top);
+    m_caretPosition = QPoint(at(m_caret).box.left, at(m_caret).box.top);
     return m_caret != old;
 }
 
@@ -339,7 +343,7 @@ void ScoreText::selectAll()
 {
     m_anchor = 0;
     m_caret = cellCount() - 1;
-    m_caretPosition = QPoint(cell(m_caret).box.left, cell(m_caret).box.top);
+    m_caretPosition = QPoint(at(m_caret).box.left, at(m_caret).box.top);
 }
 
 int ScoreText::selectionLength() const { return std::abs(m_caret - m_anchor); }
@@ -358,6 +362,8 @@ const std::vector<ScoreCell *> &ScoreText::selectedCells()
     m_selectionScratch.clear();
     const int first = std::min(m_caret, m_anchor);
     const int last = std::min(std::max(m_caret, m_anchor), cellCount() - 1);
+    // Handed out for changing (the paragraph sheet writes through them).
+    noteChanged(first, last);
     for (int i = first; i <= last; ++i)
         m_selectionScratch.push_back(m_cells[static_cast<size_t>(i)].get());
     return m_selectionScratch;
@@ -390,7 +396,7 @@ void ScoreText::setCaretAndAnchor(int caret, int anchor)
     const int last = cellCount() - 1;
     m_caret = std::clamp(caret, 0, last);
     m_anchor = std::clamp(anchor, 0, last);
-    m_caretPosition = QPoint(cell(m_caret).box.left, cell(m_caret).box.top);
+    m_caretPosition = QPoint(at(m_caret).box.left, at(m_caret).box.top);
 }
 
 // --- attributes ----------------------------------------------------------------
@@ -456,9 +462,9 @@ void ScoreText::setLineEndsOfSelection(bool distributed)
     const int first = std::min(m_caret, m_anchor);
     const int end = std::max(m_caret, m_anchor);
     for (int i = first; i < cellCount(); ++i) {
-        ScoreCell &c = cell(i);
-        if (!c.isLineEnd())
+        if (!at(i).isLineEnd())
             continue;
+        ScoreCell &c = cell(i);
         c.codeWord = code;
         c.displayText = displayTextFor(code);
         c.textUnderlines = 0;
@@ -472,7 +478,7 @@ void ScoreText::setLineEndsOfSelection(bool distributed)
 bool ScoreText::caretParagraphIsDistributed() const
 {
     for (int i = std::max(m_caret, 0); i < cellCount(); ++i) {
-        const uint16_t glyph = cell(i).glyph();
+        const uint16_t glyph = at(i).glyph();
         if (glyph == GlyphCode::DistributedLineEnd)
             return true;
         if (glyph == GlyphCode::LineEnd)

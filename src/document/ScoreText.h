@@ -7,9 +7,11 @@
 
 #include "document/Box.h"
 #include "document/ScoreCell.h"
+#include "document/TextSnapshot.h"
 
 #include <QByteArray>
 #include <QPoint>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -62,7 +64,13 @@ public:
 
     // --- cells -------------------------------------------------------------
     int cellCount() const { return static_cast<int>(m_cells.size()); }
-    ScoreCell &cell(int index) { return *m_cells[static_cast<size_t>(index)]; }
+    // A cell handed out for changing counts as changed: the next layout and
+    // the next undo snapshot look at it again.
+    ScoreCell &cell(int index)
+    {
+        noteChanged(index);
+        return *m_cells[static_cast<size_t>(index)];
+    }
     const ScoreCell &cell(int index) const { return *m_cells[static_cast<size_t>(index)]; }
     ScoreCell *findCellByKey(int key);
 
@@ -143,6 +151,15 @@ public:
     int nextKey() const { return m_nextKey; }
     void setNextKey(int32_t key) { m_nextKey = key; }
 
+    // --- undo snapshots (TextSnapshot.cpp) ----------------------------------------
+    // The stored content of the text as it is now. Cells that did not change
+    // since `previous` was taken or restored share its storage.
+    TextSnapshot takeSnapshot(const TextSnapshot *previous);
+    // Replaces all cells with those of a snapshot as reading an undo record
+    // does: keys as stored (the next key never goes back), caret and anchor
+    // at the start, laid out again.
+    void restoreSnapshot(const TextSnapshot &snapshot);
+
     // --- records (TextRecords.cpp) -------------------------------------------------
     // Replaces all cells with those of a text record of file version
     // `version`. Malformed or truncated data throws ArchiveError and leaves
@@ -159,6 +176,48 @@ public:
 private:
     friend class TextLayout;
     friend class TextRecordReader;
+
+    // Which cells may differ from those at an earlier moment (the last
+    // layout, the last snapshot): cells outside the window are the same
+    // cells, unchanged and in the same order, as then.
+    struct ChangedWindow {
+        int unchangedFront = 0;
+        int unchangedBack = 0;
+        bool everything = true; // nothing to compare with
+
+        void touched(int index, int count)
+        {
+            unchangedFront = std::min(unchangedFront, index);
+            unchangedBack = std::min(unchangedBack, count - 1 - index);
+        }
+        void inserted(int index, int countBefore)
+        {
+            unchangedFront = std::min(unchangedFront, index);
+            unchangedBack = std::min(unchangedBack, countBefore - index);
+        }
+        void removed(int first, int end, int countBefore)
+        {
+            unchangedFront = std::min(unchangedFront, first);
+            unchangedBack = std::min(unchangedBack, countBefore - end);
+        }
+        void reset(int count)
+        {
+            unchangedFront = unchangedBack = count;
+            everything = false;
+        }
+    };
+
+    void noteChanged(int index)
+    {
+        const int count = cellCount();
+        m_layoutChanges.touched(index, count);
+        m_snapshotChanges.touched(index, count);
+    }
+    void noteChanged(int first, int last); // inclusive
+    void noteInserted(int index);
+    void noteRemoved(int first, int end);
+    void noteReplaced();
+    const ScoreCell &at(int index) const { return *m_cells[static_cast<size_t>(index)]; }
 
     int32_t takeKey();
     std::unique_ptr<ScoreCell> makeInsertedCell(uint32_t codeWord, const LogFont *font, uint32_t colour) const;
@@ -185,6 +244,10 @@ private:
     QPoint m_caretPosition;
     int32_t m_pageCount = 1;
     int32_t m_nextKey = 0;
+
+    ChangedWindow m_layoutChanges;
+    ChangedWindow m_snapshotChanges;
+    uint64_t m_snapshotBase = 0; // the snapshot m_snapshotChanges compares with
 };
 
 } // namespace melonta

@@ -75,9 +75,9 @@ bool ScoreText::smartRegroup(SmartInput smart, bool cycle)
         return false;
 
     const int t = m_caret;
-    int n = cell(t).column;
+    int n = at(t).column;
     int a = t;
-    while (a > 0 && n > 1 && !endsGroup(cell(a - 1))) {
+    while (a > 0 && n > 1 && !endsGroup(at(a - 1))) {
         --a;
         --n;
     }
@@ -86,7 +86,7 @@ bool ScoreText::smartRegroup(SmartInput smart, bool cycle)
     if (cycle && length < kCounterSlots)
         ++regroupCounters()[static_cast<size_t>(length)];
     const bool even = regroupCounter(length) % 2 == 0;
-    auto isDot = [this](int index) { return cell(index).glyph() == GlyphCode::Dot; };
+    auto isDot = [this](int index) { return at(index).glyph() == GlyphCode::Dot; };
 
     const int savedCaret = m_caret;
     const int savedAnchor = m_anchor;
@@ -157,7 +157,7 @@ bool ScoreText::smartRegroup(SmartInput smart, bool cycle)
     m_caret = savedCaret;
     m_anchor = savedAnchor;
     if (done && !m_cells.empty())
-        m_caretPosition = QPoint(cell(m_caret).box.left, cell(m_caret).box.top);
+        m_caretPosition = QPoint(at(m_caret).box.left, at(m_caret).box.top);
     return done;
 }
 

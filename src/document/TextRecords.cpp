@@ -184,6 +184,7 @@ void TextRecordReader::read()
     const bool needsLineEnd = cells.empty() || !cells.back()->isLineEnd();
 
     m_text.m_cells = std::move(cells);
+    m_text.noteReplaced();
     m_text.m_selectionScratch.clear();
     m_text.m_textRect = textRect;
     m_text.m_reserved = reserved;

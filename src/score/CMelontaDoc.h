@@ -17,6 +17,7 @@
 
 namespace melonta {
 
+struct DocumentSnapshot;
 class PartList;
 class PictureStore;
 class ScoreText;
@@ -118,6 +119,14 @@ public:
     // fresh objects, so on ArchiveError (or NewerVersionError) nothing of the
     // document has changed.
     void readRecord(const QByteArray &record, ArchiveOwner owner);
+
+    // --- undo snapshots (DocumentSnapshot.cpp) -----------------------------------
+    // The document as an undo record carries it, sharing with `previous`
+    // whatever did not change since that snapshot was taken or restored.
+    DocumentSnapshot takeSnapshot(const DocumentSnapshot *previous);
+    // Reads a snapshot over the document as readRecord reads an undo record.
+    // Throws ArchiveError, leaving the document as it was.
+    void restoreSnapshot(const DocumentSnapshot &snapshot);
 
 signals:
     void modifiedChanged(bool modified);

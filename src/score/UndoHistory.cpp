@@ -37,37 +37,40 @@ qsizetype UndoHistory::estimatedSize(const CMelontaDoc &document)
     return size;
 }
 
-void UndoHistory::writeSlot(int slot)
+// The document's text remembers which cells changed since the snapshot it
+// was last taken into or restored from, which is the current slot's: the
+// new snapshot copies those and shares the rest with it.
+void UndoHistory::writeSlot(int slot, int previous)
 {
-    QByteArray &bytes = m_slots[static_cast<size_t>(slot)];
-    ArchiveWriter archive(ArchiveOwner::NoDocument);
-    // Sized from the estimate up front so writing rarely reallocates.
-    bytes.clear();
-    archive.reserve(estimatedSize(m_document));
-    m_document.writeRecord(archive);
-    bytes = archive.takeData();
+    const std::optional<DocumentSnapshot> &base = m_slots[static_cast<size_t>(previous)];
+    DocumentSnapshot snapshot = m_document.takeSnapshot(base ? &*base : nullptr);
+    m_slots[static_cast<size_t>(slot)] = std::move(snapshot);
 }
 
 bool UndoHistory::restore(int slot)
 {
+    const std::optional<DocumentSnapshot> &snapshot = m_slots[static_cast<size_t>(slot)];
+    if (!snapshot)
+        return false;
     try {
-        m_document.readRecord(m_slots[static_cast<size_t>(slot)], ArchiveOwner::NoDocument);
+        m_document.restoreSnapshot(*snapshot);
     } catch (const ArchiveError &) {
         return false;
     }
     return true;
 }
 
-void UndoHistory::initialSnapshot() { writeSlot(m_current); }
+void UndoHistory::initialSnapshot() { writeSlot(m_current, m_current); }
 
 void UndoHistory::recordStep()
 {
     m_document.setModified(true);
+    const int previous = m_current;
     m_current = wrap(m_current + 1);
     m_redoEnd = wrap(m_current + 1);
     if (m_redoEnd == m_oldest)
         m_oldest = wrap(m_oldest + 1);
-    writeSlot(m_current);
+    writeSlot(m_current, previous);
 }
 
 bool UndoHistory::undo()
@@ -94,9 +97,11 @@ bool UndoHistory::redo()
 
 qsizetype UndoHistory::memoryUsage() const
 {
+    std::unordered_set<const void *> counted;
     qsizetype total = 0;
-    for (const QByteArray &slot : m_slots)
-        total += slot.capacity();
+    for (const std::optional<DocumentSnapshot> &slot : m_slots)
+        if (slot)
+            total += slot->memoryUsage(counted);
     return total;
 }
 

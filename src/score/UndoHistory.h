@@ -1,10 +1,14 @@
 #pragma once
 // Undo and redo by whole-document snapshots: after every edit the document
-// record is written into the next slot of a 25-slot ring, and undoing reads
-// an older slot back over the document. Simpler and more robust than
-// reversing each kind of edit, at the price of one record per step.
+// is kept in the next slot of a 25-slot ring, and undoing reads an older
+// slot back over the document. Simpler and more robust than reversing each
+// kind of edit. Each slot holds what the document record written without a
+// document carries; consecutive slots share the cells and record fields an
+// edit left alone, so a step after typing one note costs a few kilobytes.
 
-#include <QByteArray>
+#include "score/DocumentSnapshot.h"
+
+#include <optional>
 #include <vector>
 
 namespace melonta {
@@ -34,24 +38,23 @@ public:
     bool undo();
     bool redo();
 
-    // Bytes a snapshot of the document is expected to take, used to size
-    // the slot before writing.
+    // Bytes the document record of a snapshot is expected to take.
     static qsizetype estimatedSize(const CMelontaDoc &document);
 
     int depth() const { return static_cast<int>(m_slots.size()); }
     int current() const { return m_current; }
     int oldest() const { return m_oldest; }
     int redoEnd() const { return m_redoEnd; }
-    // Bytes held by all slots (capacity, not only what is used).
+    // Bytes held by all slots, what they share counted once.
     qsizetype memoryUsage() const;
 
 private:
     int wrap(int slot) const;
-    void writeSlot(int slot);
+    void writeSlot(int slot, int previous);
     bool restore(int slot);
 
     CMelontaDoc &m_document;
-    std::vector<QByteArray> m_slots;
+    std::vector<std::optional<DocumentSnapshot>> m_slots;
     int m_current = 0;
     int m_oldest = 0;
     int m_redoEnd = 1;

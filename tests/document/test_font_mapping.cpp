@@ -87,5 +87,50 @@ TEST_F(FontMappingTest, measuringUsesTheFontsOwnAdvancesAndLineHeight)
     EXPECT_EQ(measurer.measure(record(QStringLiteral("Melonta"), -40), QStringLiteral("1")), QSize(40, 40));
 }
 
+// Results are kept per font and text: asking again gives the same size,
+// adds nothing to the cache, and agrees with a measurer that has seen
+// nothing yet.
+TEST_F(FontMappingTest, repeatedMeasurementsComeFromTheCacheAndAgreeWithFreshOnes)
+{
+    QtTextMeasurer measurer;
+    const LogFont fonts[]
+        = {record(QStringLiteral("Melonta"), -20), record(QStringLiteral("Melonta"), -37),
+           record(QStringLiteral("DejaVu Sans"), -20), record(QStringLiteral("DejaVu Sans"), 40, 700)};
+    const QString texts[] = {QStringLiteral("1"), QStringLiteral("11"), QString(QChar(13)), QStringLiteral("ab c")};
+    for (int round = 0; round < 3; ++round) {
+        for (const LogFont &font : fonts) {
+            for (const QString &text : texts) {
+                SCOPED_TRACE(
+                    (font.faceName() + QLatin1Char(' ') + QString::number(font.height) + QLatin1Char(' ') + text)
+                        .toStdString());
+                const QtTextMeasurer fresh;
+                EXPECT_EQ(measurer.measure(font, text), fresh.measure(font, text));
+                EXPECT_EQ(measurer.averageCharWidth(font), fresh.averageCharWidth(font));
+            }
+        }
+        EXPECT_EQ(measurer.cachedFontCount(), 4);
+        EXPECT_EQ(measurer.cachedTextCount(), 16);
+    }
+}
+
+// A font added to or removed from the application changes what a face
+// measures; results from before the change are not used after it.
+TEST_F(FontMappingTest, changingTheFontDatabaseForgetsMeasurements)
+{
+    const QString path = QStringLiteral(MELONTA_TEST_DATA_DIR "/render-font/render-test.ttf");
+    const int second = QFontDatabase::addApplicationFont(path);
+    ASSERT_GE(second, 0);
+    QtTextMeasurer measurer;
+    const LogFont font = record(QStringLiteral("Melonta"), -20);
+    ASSERT_EQ(measurer.measure(font, QStringLiteral("1")), QSize(20, 20));
+    ASSERT_EQ(measurer.measure(font, QStringLiteral("11")), QSize(40, 20));
+    ASSERT_EQ(measurer.cachedTextCount(), 2);
+    // The fixture's registration of the same file stays, so the face still
+    // measures the same; what was stored before the change is gone.
+    ASSERT_TRUE(QFontDatabase::removeApplicationFont(second));
+    EXPECT_EQ(measurer.measure(font, QStringLiteral("1")), QSize(20, 20));
+    EXPECT_EQ(measurer.cachedTextCount(), 1);
+}
+
 } // namespace
 } // namespace melonta

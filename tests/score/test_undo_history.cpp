@@ -6,6 +6,8 @@
 
 #include "score/UndoHistory.h"
 
+#include <random>
+
 using namespace melonta;
 using namespace melonta::testing;
 
@@ -89,6 +91,106 @@ TEST_F(Undo, thirtyEditsAllowExactlyTwentyThreeUndosAndAsManyRedos)
     }
     EXPECT_EQ(redos, 23);
     EXPECT_EQ(state(), states[30]);
+}
+
+// A score of some hundred chunks of cells, edited in every way that changes
+// cells: typing, deleting a run, a format over a selection, playback
+// attributes written through the selected cells, a measured size changed
+// in place, line spacing of every cell, a part, page setup. Each undo gives
+// back exactly the record saved before the edit it undoes, each redo the
+// one after, and the ring holds far less than 25 copies of the score.
+TEST_F(Undo, thirtyEditsOnALargeScoreRestoreTheLastTwentyThreeRecordsExactly)
+{
+    ScoreText &t = doc.text();
+    for (int i = 0; i < 20000; ++i)
+        t.insertCode(i % 37 == 36 ? GlyphCode::LineEnd : 0x4E00u + static_cast<uint32_t>(i % 50), nullptr, 0);
+    t.relayout();
+    start();
+    UndoHistory &h = doc.undoHistory();
+    UndoHistory oneStep(doc); // the cost of a single snapshot, for comparison
+    oneStep.initialSnapshot();
+    const qsizetype single = oneStep.memoryUsage();
+    doc.undoHistory().initialSnapshot(); // the text compares with this history's slots again
+
+    std::mt19937 random(15);
+    for (int step = 1; step <= 30; ++step) {
+        SCOPED_TRACE(step);
+        const int at = static_cast<int>(random() % static_cast<uint32_t>(t.cellCount() - 200));
+        switch (step % 8) {
+        case 0:
+            t.setCaretAndAnchor(at, at);
+            t.typeCode(0x4E00u + static_cast<uint32_t>(step), nullptr, static_cast<uint32_t>(step));
+            break;
+        case 1:
+            t.setCaretAndAnchor(at, at + 5);
+            t.keyDelete(8);
+            break;
+        case 2: {
+            LogFont font;
+            font.height = -50;
+            t.setCaretAndAnchor(at, at + 150);
+            t.applyFormatToSelection(font, 0x123456, FormatFlag::Height | FormatFlag::Colour);
+            break;
+        }
+        case 3:
+            t.setCaretAndAnchor(at, at + 3);
+            for (ScoreCell *cell : t.selectedCells()) {
+                cell->volume = static_cast<uint16_t>(step);
+                cell->tempo = static_cast<uint8_t>(60 + step);
+            }
+            t.relayout();
+            break;
+        case 4:
+            t.cell(at).width += 7;
+            t.relayout();
+            break;
+        case 5:
+            if (step == 13)
+                t.setLineSpacingOfAll(2, 7);
+            else
+                t.deleteSelection(), t.setCaretAndAnchor(at, at), t.keyDelete(46);
+            break;
+        case 6:
+            // Deselected, as after the part commands: selection marks are
+            // not kept by records.
+            doc.parts().add(ScorePart::create(958)).rect = Box{100, 100 + step, 200, 140 + step};
+            doc.parts().clearSelection();
+            break;
+        case 7:
+            doc.setPageGeometry(840 + step, 1188, Box{40, 50 + step, 40, 50});
+            t.relayout();
+            break;
+        }
+        h.recordStep();
+        states.push_back(state());
+    }
+    EXPECT_LT(h.memoryUsage(), 4 * single);
+
+    int undos = 0;
+    while (h.undo()) {
+        ++undos;
+        ASSERT_EQ(state(), states[static_cast<size_t>(30 - undos)]) << "after undo " << undos;
+    }
+    EXPECT_EQ(undos, 23);
+    int redos = 0;
+    while (h.redo()) {
+        ++redos;
+        ASSERT_EQ(state(), states[static_cast<size_t>(7 + redos)]) << "after redo " << redos;
+    }
+    EXPECT_EQ(redos, 23);
+
+    // A step taken after undoing shares with the restored state, not with
+    // the states that were undone.
+    ASSERT_TRUE(h.undo());
+    ASSERT_TRUE(h.undo());
+    t.setCaretAndAnchor(10, 10);
+    t.typeCode(0x31, nullptr, 0);
+    h.recordStep();
+    const QByteArray afterNewEdit = state();
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(state(), states[28]);
+    ASSERT_TRUE(h.redo());
+    EXPECT_EQ(state(), afterNewEdit);
 }
 
 TEST_F(Undo, aNewEditDropsWhatCouldBeRedone)
