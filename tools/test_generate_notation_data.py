@@ -75,6 +75,8 @@ class GeneratorTest(unittest.TestCase):
             ("missing parameter", GOOD_ROWS + ["9002\tlabel\tlabel font=sans\t\t\t\t"], "9002"),
             ("missing character", GOOD_ROWS + ["9002\tlabel\tlabel font=sans text=\u6587\t\t\t\t"], "U+6587"),
             ("wrong column count", GOOD_ROWS + ["9002\tnote 2"], "7 tab-separated columns"),
+            ("ink above the line box", GOOD_ROWS + ["9002\tlabel\tlabel font=sans text=A height=400 y=600\t\t\t\t"],
+             "9002 (Melonta): ink from 600 to 1000 leaves the line box"),
         ]
         for label, rows, message in cases:
             with self.subTest(label):

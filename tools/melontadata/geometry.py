@@ -9,10 +9,17 @@ ASCENT = 900
 DESCENT = 700
 
 DIGIT_SCALE = 0.34          # DejaVu Sans digits (2048 units) at about half an em
-DIGIT_HEIGHT = 508
+DIGIT_HEIGHT = 508          # H: flat digit tops; round ones overshoot to 517
+DIGIT_OVERSHOOT = 10        # round digits reach 10 above H and 10 below the baseline
+
+# Octave dots (docs/glyphs.md, "Engraving"): a dot of 0.14 H, set off from the
+# digit by more than its own diameter so a high 1 never reads as an "i".
 DOT_RADIUS = 36
-HIGH_DOT_FIRST = 600        # centre of the first octave dot above a digit
-DOT_STEP = 112
+DOT_GAP = 92                # 0.18 H between the digit (top or baseline) and the nearest dot
+DOT_STEP = 100              # centre to centre when dots are stacked
+HIGH_DOT_FIRST = DIGIT_HEIGHT + DOT_GAP + DOT_RADIUS
+LOW_DOT_FIRST = -DOT_GAP - DOT_RADIUS
+LOW_DOT_BELOW_BEAM = 34     # from the lowest underline to the dot below it
 
 UNDERLINE_THICKNESS = 40
 UNDERLINE_FIRST_TOP = -50
@@ -28,8 +35,8 @@ def underline_span(k):
 def low_dot_first(durations):
     """Centre of the first low-octave dot: below the lowest underline."""
     if durations == 0:
-        return -90
-    return underline_span(durations)[0] - 70
+        return LOW_DOT_FIRST
+    return underline_span(durations)[0] - LOW_DOT_BELOW_BEAM - DOT_RADIUS
 
 
 class Variant:

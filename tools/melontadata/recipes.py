@@ -5,8 +5,11 @@ Each recipe takes the table row and the font variant and returns the outline
 
 import math
 
+from fontTools.pens.cu2quPen import Cu2QuPen
+from fontTools.pens.transformPen import TransformPen
+
 from .canvas import Canvas, bezier
-from .geometry import (ASCENT, DESCENT, DIGIT_HEIGHT, DIGIT_SCALE, DOT_RADIUS, DOT_STEP,
+from .geometry import (ASCENT, DESCENT, DIGIT_HEIGHT, DIGIT_SCALE, DOT_GAP, DOT_RADIUS, DOT_STEP,
                        HIGH_DOT_FIRST, low_dot_first, underline_span)
 from .sources import source
 
@@ -30,9 +33,29 @@ def build(row, variant):
     if fn is None:
         raise RecipeError(f"{row.code:04X}: unknown recipe kind {row.kind!r}")
     try:
-        return fn(row, variant)
+        canvas, adv = fn(row, variant)
     except (KeyError, ValueError, TypeError, AttributeError) as e:
         raise RecipeError(f"{row.code:04X}: bad recipe parameters for {row.kind!r} ({e})") from None
+    check_ink(row, variant, canvas, adv)
+    return canvas, adv
+
+
+INK_TOLERANCE = 0.5
+
+
+def check_ink(row, variant, canvas, adv):
+    """Every glyph inks inside the common line box, and a glyph that takes
+    room inks inside its own advance, so neighbours never overlap. (Attached
+    marks have no advance and are drawn over the glyph before them.)"""
+    bounds = canvas.bounds()
+    if not bounds:
+        return
+    x0, y0, x1, y1 = bounds
+    where = f"{row.code:04X} ({variant.family})"
+    if y0 < -DESCENT - INK_TOLERANCE or y1 > ASCENT + INK_TOLERANCE:
+        raise RecipeError(f"{where}: ink from {y0:.0f} to {y1:.0f} leaves the line box")
+    if adv > 0 and (x0 < -INK_TOLERANCE or x1 > adv + INK_TOLERANCE):
+        raise RecipeError(f"{where}: ink from {x0:.0f} to {x1:.0f} leaves the advance {adv}")
 
 
 # -- helpers ------------------------------------------------------------------
@@ -66,6 +89,19 @@ def centred_text(c, font_key, string, cx, y, scale):
     text(c, font_key, string, cx - (x0 + x1) / 2, y, scale)
 
 
+def fitted_char(c, font_key, ch, box):
+    """Draws one character of an outline source stretched so that its ink
+    fills box = (xmin, ymin, xmax, ymax) exactly."""
+    src = source(font_key)
+    x0, y0, x1, y1 = src.char_bounds(ch)
+    sx = (box[2] - box[0]) / (x1 - x0)
+    sy = (box[3] - box[1]) / (y1 - y0)
+    pen = TransformPen(c.pen(), (sx, 0, 0, sy, box[0] - x0 * sx, box[1] - y0 * sy))
+    if src.cff:
+        pen = Cu2QuPen(pen, max_err=1.0, reverse_direction=True)
+    src.glyphs[src.name(ch)].draw(pen)
+
+
 def octave_dots(c, cx, octave, durations, radius=DOT_RADIUS, first_high=HIGH_DOT_FIRST, step=DOT_STEP):
     if octave > 0:
         for i in range(octave):
@@ -74,6 +110,31 @@ def octave_dots(c, cx, octave, durations, radius=DOT_RADIUS, first_high=HIGH_DOT
         first = low_dot_first(durations)
         for i in range(-octave):
             c.circle(cx, first - i * step, radius)
+
+
+# Small notes (grace notes, stacked notes) scale the octave-dot rules with
+# their digits.
+SMALL_SCALE = 0.22
+SMALL_RATIO = SMALL_SCALE / DIGIT_SCALE
+SMALL_DOT_RADIUS = round(DOT_RADIUS * SMALL_RATIO)
+SMALL_DOT_FIRST = round((DIGIT_HEIGHT + DOT_GAP) * SMALL_RATIO) + SMALL_DOT_RADIUS
+SMALL_DOT_STEP = round(DOT_STEP * SMALL_RATIO)
+
+# Parentheses around a note: as tall as the digit and a little more (from
+# PAREN_BOTTOM to PAREN_TOP, clear of the first underline and of the octave
+# dots), narrow, and PAREN_GAP from the digit's ink.
+PAREN_BOTTOM, PAREN_TOP = -36, 560
+PAREN_WIDTH = 112
+PAREN_GAP = 50
+
+
+def paren_shape(c, side, inner_x):
+    """A parenthesis whose inner edge (the one facing the note) is at inner_x."""
+    if side == 'open':
+        box = (inner_x - PAREN_WIDTH, PAREN_BOTTOM, inner_x, PAREN_TOP)
+    else:
+        box = (inner_x, PAREN_BOTTOM, inner_x + PAREN_WIDTH, PAREN_TOP)
+    fitted_char(c, 'sans', '(' if side == 'open' else ')', box)
 
 
 def accent_mark(c, cx, y0, size=1.0):
@@ -99,24 +160,29 @@ def note(row, v):
     deco = row.param('deco', '')
     small = row.param('size') == 'small'
     c = Canvas()
-    scale = 0.22 if small else DIGIT_SCALE
+    scale = SMALL_SCALE if small else DIGIT_SCALE
     digit_box = 1303 * scale
     if small:
         adv = v.width(digit_box, 130)
     elif deco == 'paren':
-        adv = v.width(digit_box + 230, 180)
+        # the widest digit's ink, the gaps and both parentheses
+        adv = v.width(2 * (190 + PAREN_GAP + PAREN_WIDTH) + 40, 180)
     else:
         adv = v.note_advance
     cx = adv / 2
     text(c, 'sans', str(n), cx - digit_box / 2, 0, scale)
     if n != 0:
         if small:
-            octave_dots(c, cx, octave, dur, radius=26, first_high=398, step=80)
+            octave_dots(c, cx, octave, dur, radius=SMALL_DOT_RADIUS, first_high=SMALL_DOT_FIRST,
+                        step=SMALL_DOT_STEP)
         else:
             octave_dots(c, cx, octave, dur)
     if deco == 'paren':
-        for ch, x in (('(', cx - digit_box / 2 - 110), (')', cx + digit_box / 2 - 5)):
-            text(c, 'sans', ch, x, 45, 0.26)
+        # The same gap to every digit, measured from its own ink.
+        x0, _, x1, _ = text_ink('sans', str(n), scale)
+        left = cx - digit_box / 2
+        paren_shape(c, 'open', left + x0 - PAREN_GAP)
+        paren_shape(c, 'close', left + x1 + PAREN_GAP)
     elif deco == 'fermata':
         fermata_mark(c, cx, 620)
     elif deco == 'accent':
@@ -127,20 +193,34 @@ def note(row, v):
     return c, adv
 
 
+# The dash holds a note for one more beat: a bar as long as a digit is wide
+# (0.7 H), centred at the digit's mid-height, in a note-wide cell.
+DASH_LENGTH = 360
+DASH_THICKNESS = 48
+
+
 @recipe('dash')
 def dash(row, v):
     c = Canvas()
     adv = v.note_advance
-    c.rect(adv * 0.22, 230, adv * 0.78, 276)
+    mid = DIGIT_HEIGHT / 2
+    c.rect((adv - DASH_LENGTH) / 2, mid - DASH_THICKNESS / 2, (adv + DASH_LENGTH) / 2, mid + DASH_THICKNESS / 2)
     underlines(c, row.int_param('dur'), adv)
     return c, adv
+
+
+# The augmentation dot sits at the digit's mid-height close to the note it
+# lengthens: a small bearing before it, the note spacing after it.
+AUGDOT_RADIUS = 42
 
 
 @recipe('augdot')
 def augdot(row, v):
     c = Canvas()
-    adv = v.width(200, 120)
-    c.circle(adv / 2, 240, 42)
+    before = 16 + 24 * v.spacing
+    after = 40 + 100 * v.spacing
+    adv = int(round(before + 2 * AUGDOT_RADIUS + after))
+    c.circle(before + AUGDOT_RADIUS, DIGIT_HEIGHT / 2, AUGDOT_RADIUS)
     underlines(c, row.int_param('dur'), adv)
     return c, adv
 
@@ -170,9 +250,15 @@ def beat(row, v):
 
 @recipe('paren')
 def paren(row, v):
+    # A parenthesis of its own hugs the note on its inner side: the note's
+    # own side bearing is the gap between them.
     c = Canvas()
-    adv = v.width(200, 80)
-    centred_text(c, 'sans', '(' if row.param('side') == 'open' else ')', adv / 2, 60, 0.3)
+    inner, outer = 6, 24 + 60 * v.spacing
+    adv = int(round(PAREN_WIDTH + inner + outer))
+    if row.param('side') == 'open':
+        paren_shape(c, 'open', adv - inner)
+    else:
+        paren_shape(c, 'close', inner)
     underlines(c, row.int_param('dur'), adv)
     return c, adv
 
@@ -184,45 +270,64 @@ def space(row, v):
 
 # -- bar lines, accidentals, signatures -----------------------------------------------
 
-BAR_BOTTOM, BAR_TOP = -60, 600
+# Bar lines reach from a little above the digit to below an eighth note's
+# underline, so they cross the beam line of the row. Their side bearings
+# have a fixed part that even the dense font keeps, so a bar line typed
+# between two notes never touches a digit or the end of an underline.
+BAR_TOP = DIGIT_HEIGHT + 92                     # as high as the lowest octave dot's bottom
+BAR_BOTTOM = underline_span(1)[0] - 60           # 60 below the first underline
+BAR_THIN, BAR_THICK = 44, 132                    # thick = 3 thin
+BAR_SEPARATION = 88                              # between the lines of a double or final bar line
+REPEAT_DOT_GAP = 66                              # from the repeat dots to the thin line
+REPEAT_DOT_RADIUS = DOT_RADIUS
+REPEAT_DOT_OFFSET = 127                          # dots at H/2 -/+ H/4
+
+
+def bar_advance(v, ink):
+    return int(round(ink + 2 * 50 + 120 * v.spacing))
 
 
 @recipe('bar')
 def bar(row, v):
     style = row.param('style')
     c = Canvas()
-    thin, thick = 36, 100
+    thin, thick, sep = BAR_THIN, BAR_THICK, BAR_SEPARATION
     if style in ('single', 'dashed'):
-        adv = v.width(thin, 200)
+        adv = bar_advance(v, thin)
         x = adv / 2 - thin / 2
         if style == 'single':
             c.rect(x, BAR_BOTTOM, x + thin, BAR_TOP)
         else:
-            y = BAR_BOTTOM
-            while y < BAR_TOP:
-                c.rect(x, y, x + thin, min(y + 80, BAR_TOP))
-                y += 130
+            # five dashes and four gaps of 3:2, both ends inked
+            length = BAR_TOP - BAR_BOTTOM
+            unit = length / (5 * 3 + 4 * 2)
+            for i in range(5):
+                y = BAR_BOTTOM + i * 5 * unit
+                c.rect(x, y, x + thin, y + 3 * unit)
     elif style == 'thick':
-        adv = v.width(thick, 200)
+        adv = bar_advance(v, thick)
         c.rect(adv / 2 - thick / 2, BAR_BOTTOM, adv / 2 + thick / 2, BAR_TOP)
     elif style == 'double':
-        adv = v.width(2 * thin + 60, 200)
-        x = adv / 2 - thin - 30
+        ink = 2 * thin + sep
+        adv = bar_advance(v, ink)
+        x = adv / 2 - ink / 2
         c.rect(x, BAR_BOTTOM, x + thin, BAR_TOP)
-        c.rect(x + thin + 60, BAR_BOTTOM, x + 2 * thin + 60, BAR_TOP)
+        c.rect(x + thin + sep, BAR_BOTTOM, x + ink, BAR_TOP)
     elif style in ('final', 'repstart', 'repend'):
         dots = style != 'final'
-        ink = thin + 50 + thick + (120 if dots else 0)
-        adv = v.width(ink, 200)
+        dot_room = 2 * REPEAT_DOT_RADIUS + REPEAT_DOT_GAP if dots else 0
+        ink = dot_room + thin + sep + thick
+        adv = bar_advance(v, ink)
         x = adv / 2 - ink / 2
-        # drawn as a closing sign (thin, thick), mirrored for the repeat start
+        # drawn as a closing sign (dots, thin, thick), mirrored for the repeat start
         part = Canvas()
         if dots:
-            part.circle(x + 40, 170, 40)
-            part.circle(x + 40, 370, 40)
-            x += 120
+            mid = DIGIT_HEIGHT / 2
+            for dy in (-REPEAT_DOT_OFFSET, REPEAT_DOT_OFFSET):
+                part.circle(x + REPEAT_DOT_RADIUS, mid + dy, REPEAT_DOT_RADIUS)
+            x += dot_room
         part.rect(x, BAR_BOTTOM, x + thin, BAR_TOP)
-        part.rect(x + thin + 50, BAR_BOTTOM, x + thin + 50 + thick, BAR_TOP)
+        part.rect(x + thin + sep, BAR_BOTTOM, x + thin + sep + thick, BAR_TOP)
         if style == 'repstart':
             c.add(part, mirror_about=adv / 2)
         else:
@@ -232,34 +337,88 @@ def bar(row, v):
     return c, adv
 
 
-ACCIDENTALS = {'sharp': '\u266F', 'flat': '\u266D', 'natural': '\u266E'}
+# Accidentals are smaller than the digit (0.67 H) and raised: their ink runs
+# from ACC_BOTTOM to ACC_TOP. They are drawn here rather than scaled from a
+# text font, whose signs turn to hairlines at this size: stems of ACC_STEM,
+# the sharp's and natural's bars of ACC_BAR. They stand close before their
+# note; in the eighth and shorter modes they carry the mode's underlines over
+# their whole advance, so the beam of a group runs on under them.
+ACC_TOP = 490
+ACC_BOTTOM = 150
+ACC_STEM = 26
+ACC_BAR = 46
+ACC_RIGHT_BEARING = 6
+
+
+def sharp_shape(c, x0):
+    """A sharp 180 wide with its left ink edge at x0; returns its width."""
+    w, mid = 180, (ACC_TOP + ACC_BOTTOM) / 2
+    rise = 34                                   # the bars climb to the right
+    for sx in (0.36, 0.64):
+        x = x0 + w * sx
+        lift = rise * (sx - 0.5)
+        c.rect(x - ACC_STEM / 2, ACC_BOTTOM + 24 + lift, x + ACC_STEM / 2, ACC_TOP - 24 + lift)
+    for dy in (-62, 62):
+        y = mid + dy
+        c.poly([(x0, y - rise / 2 - ACC_BAR / 2), (x0 + w, y + rise / 2 - ACC_BAR / 2),
+                (x0 + w, y + rise / 2 + ACC_BAR / 2), (x0, y - rise / 2 + ACC_BAR / 2)])
+    return w
+
+
+def flat_shape(c, x0):
+    """A flat 140 wide: a stem and a bowl that swells to the right."""
+    c.rect(x0, ACC_BOTTOM, x0 + ACC_STEM, ACC_TOP)
+    s = x0 + ACC_STEM
+    c.curve((s - 4, ACC_BOTTOM + 170), (s + 70, ACC_BOTTOM + 250), (s + 150, ACC_BOTTOM + 150),
+            (s - 4, ACC_BOTTOM + 8), 40, taper=16)
+    return 140
+
+
+def natural_shape(c, x0):
+    """A natural 110 wide: the left stem rises, the right one descends."""
+    w, mid = 110, (ACC_TOP + ACC_BOTTOM) / 2
+    c.rect(x0, mid - 70, x0 + ACC_STEM, ACC_TOP)
+    c.rect(x0 + w - ACC_STEM, ACC_BOTTOM, x0 + w, mid + 70)
+    for y in (mid + 50, mid - 70):
+        c.poly([(x0, y - ACC_BAR / 2), (x0 + w, y + 20 - ACC_BAR / 2),
+                (x0 + w, y + 20 + ACC_BAR / 2), (x0, y + ACC_BAR / 2)])
+    return w
+
+
+ACCIDENTAL_SHAPES = {'sharp': (sharp_shape, 180), 'flat': (flat_shape, 140), 'natural': (natural_shape, 110)}
+
+
+def accidental_advance(v, ink):
+    # a fixed bearing on both sides; the spacing goes before the sign
+    return int(round(ink + 30 + ACC_RIGHT_BEARING + 60 * v.spacing))
 
 
 @recipe('accidental')
 def accidental(row, v):
     kind = row.param('type')
     c = Canvas()
-    scale = 0.3
-    if kind in ACCIDENTALS:
-        x0, _, x1, _ = text_ink('sans', ACCIDENTALS[kind], scale)
-        adv = v.width(x1 - x0, 120)
-        centred_text(c, 'sans', ACCIDENTALS[kind], adv / 2, 60, scale)
+    if kind in ACCIDENTAL_SHAPES:
+        draw, w = ACCIDENTAL_SHAPES[kind]
+        adv = accidental_advance(v, w)
+        draw(c, adv - ACC_RIGHT_BEARING - w)
     elif kind == 'dflat':
-        x0, _, x1, _ = text_ink('sans', '\u266D', scale)
-        w = x1 - x0
-        adv = v.width(2 * w - 20, 120)
-        text(c, 'sans', '\u266D', adv / 2 - w + 10 - x0, 60, scale)
-        text(c, 'sans', '\u266D', adv / 2 - 10 - x0, 60, scale)
+        w = 2 * 140 - 20
+        adv = accidental_advance(v, w)
+        flat_shape(c, adv - ACC_RIGHT_BEARING - w)
+        flat_shape(c, adv - ACC_RIGHT_BEARING - 140)
     elif kind == 'dsharp':
-        adv = v.width(240, 120)
-        cx, cy, r = adv / 2, 260, 110
-        c.segment((cx - r, cy - r), (cx + r, cy + r), 48)
-        c.segment((cx - r, cy + r), (cx + r, cy - r), 48)
+        r = 64
+        w = 2 * r + 50
+        adv = accidental_advance(v, w)
+        cx, cy = adv - ACC_RIGHT_BEARING - w / 2, (ACC_BOTTOM + ACC_TOP) / 2
+        c.segment((cx - r, cy - r), (cx + r, cy + r), 34)
+        c.segment((cx - r, cy + r), (cx + r, cy - r), 34)
         for sx in (-1, 1):
             for sy in (-1, 1):
-                c.rect(cx + sx * r - 40, cy + sy * r - 40, cx + sx * r + 40, cy + sy * r + 40)
+                c.rect(cx + sx * r - 25, cy + sy * r - 25, cx + sx * r + 25, cy + sy * r + 25)
     else:
         raise ValueError(f"unknown accidental {kind}")
+    underlines(c, row.int_param('dur'), adv)
     return c, adv
 
 
@@ -422,6 +581,8 @@ def shape(row, v):
         c.segment((cx - 110, 420), (cx - 10, 740), 34)
         c.segment((cx + 10, 420), (cx + 110, 740), 34)
     elif name == 'fermata':
+        adv = v.width(430, 160)
+        cx = adv / 2
         fermata_mark(c, cx, 120, size=1.6)
     elif name == 'segno':
         scale = 460 / source('serif').cap_height
@@ -439,7 +600,7 @@ def shape(row, v):
         adv = v.width(340, 160)
         zigzag(c, adv / 2, 200, with_bar=name == 'invmordent')
     elif name == 'turn':
-        adv = v.width(420, 160)
+        adv = v.width(540, 160)
         scale = 0.42
         centred_text(c, 'sans', '\u223D', adv / 2, 0, scale)
     elif name in ('slideup', 'slidedown'):
@@ -478,7 +639,22 @@ def shape(row, v):
             c.curve((370, -390), (340, -640), (140, -690), (20, -570), 34, taper=8)
     else:
         raise ValueError(f"unknown shape {name}")
-    return c, adv
+    return centre_in_advance(c, adv, v, 160)
+
+
+def centre_in_advance(c, adv, v, pad):
+    """Widens the advance of a sign wider than its box to its ink plus the
+    spacing, and centres the ink in it. (A sign that overflows only in the
+    tighter fonts gets a wider box in its recipe instead, so that no font is
+    wider than a looser one.)"""
+    bounds = c.bounds()
+    if not bounds or (bounds[0] >= 0 and bounds[2] <= adv):
+        return c, adv
+    ink = bounds[2] - bounds[0]
+    adv = max(adv, v.width(ink, pad))
+    centred = Canvas()
+    centred.add(c, dx=(adv - ink) / 2 - bounds[0])
+    return centred, adv
 
 
 @recipe('lineend')
