@@ -366,17 +366,17 @@ def sharp_shape(c, x0):
 
 
 def flat_shape(c, x0):
-    """A flat 140 wide: a stem and a bowl that swells to the right."""
+    """A flat 150 wide: a stem and a bowl that swells to the right."""
     c.rect(x0, ACC_BOTTOM, x0 + ACC_STEM, ACC_TOP)
     s = x0 + ACC_STEM
-    c.curve((s - 4, ACC_BOTTOM + 170), (s + 70, ACC_BOTTOM + 250), (s + 150, ACC_BOTTOM + 150),
-            (s - 4, ACC_BOTTOM + 8), 40, taper=16)
-    return 140
+    c.curve((s - 6, ACC_BOTTOM + 170), (s + 80, ACC_BOTTOM + 250), (s + 150, ACC_BOTTOM + 140),
+            (s - 6, ACC_BOTTOM + 14), 58, taper=22)
+    return 150
 
 
 def natural_shape(c, x0):
-    """A natural 110 wide: the left stem rises, the right one descends."""
-    w, mid = 110, (ACC_TOP + ACC_BOTTOM) / 2
+    """A natural 130 wide: the left stem rises, the right one descends."""
+    w, mid = 130, (ACC_TOP + ACC_BOTTOM) / 2
     c.rect(x0, mid - 70, x0 + ACC_STEM, ACC_TOP)
     c.rect(x0 + w - ACC_STEM, ACC_BOTTOM, x0 + w, mid + 70)
     for y in (mid + 50, mid - 70):
@@ -385,7 +385,7 @@ def natural_shape(c, x0):
     return w
 
 
-ACCIDENTAL_SHAPES = {'sharp': (sharp_shape, 180), 'flat': (flat_shape, 140), 'natural': (natural_shape, 110)}
+ACCIDENTAL_SHAPES = {'sharp': (sharp_shape, 180), 'flat': (flat_shape, 150), 'natural': (natural_shape, 130)}
 
 
 def accidental_advance(v, ink):
@@ -402,10 +402,10 @@ def accidental(row, v):
         adv = accidental_advance(v, w)
         draw(c, adv - ACC_RIGHT_BEARING - w)
     elif kind == 'dflat':
-        w = 2 * 140 - 20
+        w = 2 * 150 - 20
         adv = accidental_advance(v, w)
         flat_shape(c, adv - ACC_RIGHT_BEARING - w)
-        flat_shape(c, adv - ACC_RIGHT_BEARING - 140)
+        flat_shape(c, adv - ACC_RIGHT_BEARING - 150)
     elif kind == 'dsharp':
         r = 64
         w = 2 * r + 50
