@@ -3,6 +3,7 @@
 #include "app/AppIcons.h"
 
 #include "score/CMelontaDoc.h"
+#include "score/ScoreSaver.h"
 #include "score/UndoHistory.h"
 #include "view/CMelontaView.h"
 
@@ -15,6 +16,7 @@ namespace melonta {
 CChildFrame::CChildFrame(std::unique_ptr<CMelontaDoc> document, bool withRulers, QWidget *parent)
     : QMdiSubWindow(parent)
     , m_document(std::move(document))
+    , m_saver(std::make_unique<ScoreSaver>(*m_document))
 {
     setObjectName(QStringLiteral("childFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -43,6 +45,13 @@ CChildFrame::CChildFrame(std::unique_ptr<CMelontaDoc> document, bool withRulers,
     connect(m_document.get(), &CMelontaDoc::modifiedChanged, this, [this] {
         refreshTitle();
         emit documentChanged();
+    });
+    connect(m_saver.get(), &ScoreSaver::saved, this, [this](const QString &path, bool copy, const FileResult &result) {
+        if (copy)
+            return;
+        refreshTitle();
+        emit documentChanged();
+        emit saveFinished(path, result ? QString() : result.message);
     });
     refreshTitle();
 }
@@ -94,6 +103,15 @@ bool CChildFrame::saveTo(const QString &path, QString *error)
     emit documentChanged();
     return result.ok;
 }
+
+void CChildFrame::startSave(const QString &path)
+{
+    m_saver->save(path);
+    refreshTitle();
+    emit documentChanged();
+}
+
+bool CChildFrame::isSaving() const { return m_saver->isBusy(); }
 
 void CChildFrame::refreshTitle()
 {

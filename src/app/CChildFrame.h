@@ -14,6 +14,7 @@ namespace melonta {
 class CMelontaDoc;
 class CMelontaView;
 class CommandTarget;
+class ScoreSaver;
 
 class CChildFrame final : public QMdiSubWindow, public MarginRulerClient {
     Q_OBJECT
@@ -40,6 +41,11 @@ public:
     // Writes the score; on failure *error says why and the file on disk is
     // left as it was.
     bool saveTo(const QString &path, QString *error);
+    // Saves in the background (the window goes on at once); the result
+    // arrives as saveFinished. A save asked for while one runs follows it.
+    void startSave(const QString &path);
+    bool isSaving() const;
+    ScoreSaver &saver() const { return *m_saver; }
     void refreshTitle();
 
     MarginRuler *horizontalRuler() const { return m_horizontalRuler; }
@@ -54,12 +60,17 @@ public:
 signals:
     // The document's modified flag or undo history changed.
     void documentChanged();
+    // A background save ended; `error` is empty when it succeeded.
+    void saveFinished(const QString &path, const QString &error);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     std::unique_ptr<CMelontaDoc> m_document;
+    // Declared after the document, so it finishes its saves before the
+    // document goes.
+    std::unique_ptr<ScoreSaver> m_saver;
     CMelontaView *m_view = nullptr;
     MarginRuler *m_horizontalRuler = nullptr;
     MarginRuler *m_verticalRuler = nullptr;

@@ -22,6 +22,7 @@
 #include "parts/PartList.h"
 #include "parts/ui/CShowProperySheet.h"
 #include "score/CMelontaDoc.h"
+#include "score/ScoreSaver.h"
 #include "view/CMelontaView.h"
 #include "view/editing/PartCommands.h"
 
@@ -33,6 +34,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -43,6 +45,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -647,6 +650,9 @@ void CMainFrame::activateChild(QMdiSubWindow *)
 void CMainFrame::adoptChild(CChildFrame *child)
 {
     child->setCloseGuard([this](CChildFrame *closing) {
+        // A score being written closes only when it is on disk: a failed
+        // save leaves it modified and the question below follows.
+        waitForSaves(closing);
         if (!closing->isModified())
             return true;
         const QMessageBox::StandardButton answer
@@ -656,10 +662,16 @@ void CMainFrame::adoptChild(CChildFrame *child)
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Cancel)
             return false;
-        if (answer == QMessageBox::Yes)
-            return saveScore(closing);
+        if (answer == QMessageBox::Yes) {
+            if (!saveScore(closing))
+                return false;
+            waitForSaves(closing);
+            return !closing->isModified();
+        }
         return true;
     });
+    connect(child, &CChildFrame::saveFinished, this,
+            [this, child](const QString &path, const QString &error) { saveFinished(child, path, error); });
     connect(child, &CChildFrame::documentChanged, this, &CMainFrame::scheduleUpdate);
     child->view()->setContextMenu(m_contextMenu);
     // Enter on the current part and double clicks on parts open the sheet.
@@ -779,16 +791,78 @@ void CMainFrame::openRecent(int index)
 
 bool CMainFrame::writeScore(CChildFrame *child, const QString &path)
 {
-    QString error;
-    if (!child->saveTo(path, &error)) {
-        UserMessages::show(error.isEmpty() ? QStringLiteral("保存文件“%1”失败。").arg(path) : error);
-        return false;
+    // The record is taken now; compressing and writing go on behind the
+    // window, and saveFinished reports the outcome.
+    child->startSave(path);
+    activateChild(m_mdi->activeSubWindow());
+    if (!m_saveProgressTimer) {
+        m_saveProgressTimer = new QTimer(this);
+        m_saveProgressTimer->setInterval(100);
+        connect(m_saveProgressTimer, &QTimer::timeout, this, &CMainFrame::showSaveProgress);
     }
-    m_recent->add(path);
-    rebuildRecentFiles();
+    if (!m_saveProgressTimer->isActive()) {
+        m_saveProgressTicks = 0;
+        m_saveProgressTimer->start();
+    }
+    return true;
+}
+
+void CMainFrame::saveFinished(CChildFrame *child, const QString &path, const QString &error)
+{
+    if (!error.isEmpty()) {
+        UserMessages::show(error);
+    } else {
+        m_recent->add(path);
+        rebuildRecentFiles();
+    }
     child->refreshTitle();
     activateChild(m_mdi->activeSubWindow());
-    return true;
+}
+
+void CMainFrame::showSaveProgress()
+{
+    CChildFrame *saving = nullptr;
+    for (CChildFrame *child : childFrames())
+        if (child->isSaving())
+            saving = child;
+    if (!saving) {
+        m_saveProgressTimer->stop();
+        if (m_saveProgressTicks >= 3)
+            statusBar()->clearMessage();
+        return;
+    }
+    // Short saves end before anything is shown.
+    if (++m_saveProgressTicks < 3)
+        return;
+    statusBar()->showMessage(QStringLiteral("正在保存“%1”：%2%")
+                                 .arg(QFileInfo(saving->saver().currentPath()).fileName())
+                                 .arg(saving->saver().progressPercent()));
+}
+
+void CMainFrame::waitForSaves(CChildFrame *child)
+{
+    ScoreSaver &saver = child->saver();
+    if (!saver.isBusy())
+        return;
+    QProgressDialog progress(QStringLiteral("正在保存“%1”，请稍候…").arg(child->displayName()), QString(), 0, 100,
+                             this);
+    progress.setWindowTitle(QStringLiteral("Melonta"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoClose(false);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (saver.isBusy())
+            progress.setValue(saver.progressPercent());
+        else
+            loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Anything not reported yet is reported before the caller goes on.
+    saver.waitForDone();
 }
 
 bool CMainFrame::saveScore(CChildFrame *child)

@@ -21,6 +21,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -167,6 +168,13 @@ private:
     void openWithDialog();
     void openRecent(int index);
     bool writeScore(CChildFrame *child, const QString &path);
+    // The outcome of a background save: the error, or the recent-file list.
+    void saveFinished(CChildFrame *child, const QString &path, const QString &error);
+    // Blocks (with a progress dialog when it takes long) until the score's
+    // pending saves have been written and reported.
+    void waitForSaves(CChildFrame *child);
+    // Shows how far long saves are in the status bar while any runs.
+    void showSaveProgress();
     void runFormatBox(int controlId);
     void applyFormatToView(uint32_t flags);
     void chooseColour();
@@ -200,6 +208,8 @@ private:
     FileDialog m_fileDialog;
     SaveQuestion m_saveQuestion;
     UrlOpener m_urlOpener;
+    QTimer *m_saveProgressTimer = nullptr;
+    int m_saveProgressTicks = 0;
 };
 
 } // namespace melonta

@@ -69,6 +69,8 @@ void CMelontaDoc::setPrinterSettings(int16_t paperSize, int16_t orientation, int
 
 void CMelontaDoc::setModified(bool modified)
 {
+    if (modified)
+        ++m_changeStamp;
     if (m_modified == modified)
         return;
     m_modified = modified;
@@ -254,6 +256,26 @@ FileResult CMelontaDoc::loadRecord(const QByteArray &record, const QString &path
     m_pageCount = m_text->pageCount();
     setModified(false);
     return FileResult::success();
+}
+
+void CMelontaDoc::beginSave(const QString &path)
+{
+    m_path = path;
+    setModified(false);
+}
+
+void CMelontaDoc::saveSucceeded(const QString &path, uint64_t changeStamp)
+{
+    m_path = path;
+    if (changeStamp == m_changeStamp)
+        setModified(false);
+}
+
+void CMelontaDoc::saveFailed(const QString &path, const QString &previousPath)
+{
+    if (m_path == path)
+        m_path = previousPath;
+    setModified(true);
 }
 
 FileResult CMelontaDoc::saveDocument(const QString &path)

@@ -110,6 +110,19 @@ public:
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
+    // Moves on with every change (each setModified(true)): a save started in
+    // the background compares it to tell whether the score changed while
+    // its record was being written.
+    uint64_t changeStamp() const { return m_changeStamp; }
+    // Saving in the background. When the record has been taken the
+    // document takes the path and counts as saved; the outcome follows.
+    void beginSave(const QString &path);
+    // The record taken at `changeStamp` is on disk at `path`: not modified
+    // unless the score changed since.
+    void saveSucceeded(const QString &path, uint64_t changeStamp);
+    // Writing to `path` failed: modified again, and the path it had before
+    // the save began when no later save has taken another.
+    void saveFailed(const QString &path, const QString &previousPath);
 
     // --- record ----------------------------------------------------------------
     // The whole record in the current layout.
@@ -152,6 +165,7 @@ private:
     int32_t m_fileVersion = DocumentVersion::Current;
     QString m_path;
     bool m_modified = false;
+    uint64_t m_changeStamp = 0;
 };
 
 } // namespace melonta

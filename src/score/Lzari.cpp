@@ -120,8 +120,9 @@ struct Model {
 
 class Encoder {
 public:
-    explicit Encoder(const QByteArray &input)
+    Encoder(const QByteArray &input, std::atomic<qint64> *progress)
         : m_in(input)
+        , m_progress(progress)
     {
         m_out.reserve(input.size() / 2 + 16);
     }
@@ -144,6 +145,8 @@ public:
             insertNode(r - i);
         insertNode(r);
         do {
+            if (m_progress)
+                m_progress->store(inPos, std::memory_order_relaxed);
             if (m_matchLength > len)
                 m_matchLength = len;
             if (m_matchLength <= THRESHOLD) {
@@ -378,6 +381,7 @@ private:
     }
 
     const QByteArray &m_in;
+    std::atomic<qint64> *m_progress;
     QByteArray m_out;
     Model m_model;
     std::array<uint8_t, N + F - 1> m_text{};
@@ -535,11 +539,11 @@ private:
 
 } // namespace
 
-QByteArray Lzari::compress(const QByteArray &data)
+QByteArray Lzari::compress(const QByteArray &data, std::atomic<qint64> *progress)
 {
     if (data.isEmpty())
         return {};
-    auto encoder = std::make_unique<Encoder>(data);
+    auto encoder = std::make_unique<Encoder>(data, progress);
     return encoder->run();
 }
 
@@ -567,12 +571,12 @@ QByteArray Lzari::decompress(const char *stream, qsizetype size, uint32_t length
     return decoder->run(length);
 }
 
-QByteArray Lzari::pack(const QByteArray &data)
+QByteArray Lzari::pack(const QByteArray &data, std::atomic<qint64> *progress)
 {
     uint8_t header[4];
     putLE<uint32_t>(header, static_cast<uint32_t>(data.size()));
     QByteArray out(reinterpret_cast<const char *>(header), 4);
-    out.append(compress(data));
+    out.append(compress(data, progress));
     return out;
 }
 

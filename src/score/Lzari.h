@@ -6,6 +6,7 @@
 // bounded by its input and rejects truncated or inconsistent streams.
 
 #include <QByteArray>
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -38,7 +39,9 @@ public:
     static constexpr int kThreshold = 2;
 
     // The compressed stream alone (no length prefix); empty for empty input.
-    static QByteArray compress(const QByteArray &data);
+    // When `progress` is given, it follows the number of input bytes
+    // consumed so far (another thread may read it to show progress).
+    static QByteArray compress(const QByteArray &data, std::atomic<qint64> *progress = nullptr);
 
     // Decodes exactly `length` bytes from the stream. Throws LzariError when
     // the stream ends early, yields a different length, leaves whole bytes
@@ -47,7 +50,7 @@ public:
 
     // The container of score files: uint32 little-endian length, then the
     // stream. A container shorter than four bytes is Truncated.
-    static QByteArray pack(const QByteArray &data);
+    static QByteArray pack(const QByteArray &data, std::atomic<qint64> *progress = nullptr);
     static QByteArray unpack(const QByteArray &container);
 
     // The largest length a stream of `streamSize` bytes can decode to.

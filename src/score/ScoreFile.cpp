@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace melonta {
 namespace {
@@ -56,9 +57,34 @@ FileResult ScoreFile::decode(const QByteArray &contents, const QString &path, QB
     return FileResult::success();
 }
 
-FileResult ScoreFile::write(const QString &path, const QByteArray &record)
+FileResult ScoreFile::write(const QString &path, const QByteArray &record, std::atomic<qint64> *progress)
 {
-    const QByteArray contents = Lzari::pack(record);
+    QByteArray contents;
+    try {
+        contents = Lzari::pack(record, progress);
+    } catch (const std::bad_alloc &) {
+        return FileResult::failure(QStringLiteral("保存文档失败：无法写入“%1”（内存不足）。").arg(displayName(path)));
+    }
+    return writeContents(path, contents);
+}
+
+FileResult ScoreFile::checkFolder(const QString &path)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        return FileResult::failure(QStringLiteral("保存文档失败：无法写入“%1”（文件夹“%2”不存在）。")
+                                       .arg(displayName(path), folder.filePath()));
+    QTemporaryFile probe(folder.filePath() + QStringLiteral("/.melonta-XXXXXX"));
+    if (!probe.open())
+        return FileResult::failure(
+            QStringLiteral("保存文档失败：无法写入“%1”（%2）。").arg(displayName(path), probe.errorString()));
+    return FileResult::success();
+}
+
+FileResult ScoreFile::writeContents(const QString &path, const QByteArray &contents)
+{
+    // QSaveFile writes a temporary file beside the target, flushes it to the
+    // disk on commit and only then renames it over the target.
     QSaveFile file(path);
     // Never fall back to writing over the target in place.
     file.setDirectWriteFallback(false);

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 
 namespace melonta {
 
@@ -28,8 +29,15 @@ public:
     // Decompresses file contents already in memory; `path` only names the
     // file in the message.
     static FileResult decode(const QByteArray &contents, const QString &path, QByteArray *record);
-    // Compresses the record and replaces the file at path atomically.
-    static FileResult write(const QString &path, const QByteArray &record);
+    // Compresses the record and replaces the file at path atomically (a
+    // temporary file in the same folder, flushed to disk, renamed over the
+    // target). `progress` follows the record bytes compressed so far.
+    static FileResult write(const QString &path, const QByteArray &record, std::atomic<qint64> *progress = nullptr);
+    // A quick check on the calling thread that a file can be made in the
+    // folder of `path` (the folder exists and takes a new file).
+    static FileResult checkFolder(const QString &path);
+    // Replaces the file at path atomically with `contents` as they are.
+    static FileResult writeContents(const QString &path, const QByteArray &contents);
 
     // Message texts shared with the document reader.
     static QString notAScoreFileMessage(const QString &path, const QString &reason);

@@ -1,0 +1,135 @@
+// How long saving a 100-page score (about 62,600 cells, an 8.9 MB record)
+// keeps the user-interface thread busy: the plain save compresses and
+// writes on the calling thread; the background save (what the editor's
+// Save command runs) only takes the record there and hands the rest to a
+// worker. The worker's own time is waited for outside the measurement.
+#include "document/ScoreText.h"
+#include "parts/PartList.h"
+#include "parts/PictureStore.h"
+#include "parts/ScorePart.h"
+#include "score/CMelontaDoc.h"
+#include "score/ScoreSaver.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace melonta;
+
+// Rows of 30 notes ended by a line end, with a text row every tenth row,
+// until the text fills `pages` pages; then 2 parts per page and a picture.
+void fillScore(CMelontaDoc &doc, int pages)
+{
+    ScoreText &text = doc.text();
+    LogFont song;
+    song.height = -40;
+    song.weight = 400;
+    song.setFaceName(QStringLiteral("宋体"));
+    int row = 0;
+    while (text.pageCount() < pages) {
+        for (int block = 0; block < 20; ++block, ++row) {
+            if (row % 10 == 9) {
+                for (QChar c : QStringLiteral("第一段歌词在这一行 lyrics line"))
+                    text.insertCode(c.unicode(), &song, 0);
+            } else {
+                for (int i = 0; i < 30; ++i)
+                    text.insertCode(0x9000u + static_cast<uint32_t>((row + i) % 40), nullptr, 0);
+            }
+            text.insertCode(GlyphCode::LineEnd, nullptr, 0);
+        }
+        text.relayout();
+    }
+    const int32_t picture = doc.pictures().addBytes(QByteArray(20000, '\x5A'));
+    for (int page = 0; page < pages; ++page) {
+        ScorePart slur = ScorePart::create(955);
+        slur.rect = Box{100, 40 + page * 1188 + 200, 300, 40 + page * 1188 + 240};
+        doc.parts().add(slur);
+        ScorePart title = ScorePart::create(958);
+        title.rect = Box{300, 40 + page * 1188 + 60, 500, 40 + page * 1188 + 100};
+        doc.parts().add(title);
+    }
+    ScorePart image = ScorePart::create(959);
+    image.setPictureKey(picture);
+    doc.parts().add(image);
+    doc.parts().clearSelection();
+    doc.setPageCount(text.pageCount());
+}
+
+struct Score {
+    CMelontaDoc doc;
+    QTemporaryDir dir;
+    Score() { fillScore(doc, 100); }
+};
+
+Score &score()
+{
+    static Score s;
+    return s;
+}
+
+void addCounters(benchmark::State &state)
+{
+    state.counters["cells"] = score().doc.text().cellCount();
+    state.counters["record_bytes"] = static_cast<double>(score().doc.recordBytes(ArchiveOwner::Document).size());
+}
+
+// The whole save on the calling thread (the editor's Save before saving
+// moved to a worker; the command line still saves this way).
+void BM_SaveBlocksUiThread_Plain(benchmark::State &state)
+{
+    Score &s = score();
+    const QString out = s.dir.filePath(QStringLiteral("plain.mlo"));
+    for (auto _ : state) {
+        s.doc.setModified(true);
+        if (!s.doc.saveDocument(out))
+            state.SkipWithError("save failed");
+    }
+    addCounters(state);
+}
+BENCHMARK(BM_SaveBlocksUiThread_Plain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The editor's Save: the time until the call returns to the event loop.
+void BM_SaveBlocksUiThread_Background(benchmark::State &state)
+{
+    Score &s = score();
+    const QString out = s.dir.filePath(QStringLiteral("background.mlo"));
+    ScoreSaver saver(s.doc);
+    bool ok = true;
+    QObject::connect(&saver, &ScoreSaver::saved,
+                     [&ok](const QString &, bool, const FileResult &r) { ok = ok && r.ok; });
+    for (auto _ : state) {
+        s.doc.setModified(true);
+        saver.save(out);
+        state.PauseTiming();
+        saver.waitForDone();
+        state.ResumeTiming();
+    }
+    if (!ok)
+        state.SkipWithError("save failed");
+    addCounters(state);
+}
+BENCHMARK(BM_SaveBlocksUiThread_Background)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const melonta::bench::BaselineServices services;
+    const QDir dir(QCoreApplication::applicationDirPath());
+    for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"})
+        QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(name)));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
