@@ -5,9 +5,11 @@
 #include "input/ui/GlyphNames.h"
 #include "input/ui/SymbolPalette.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace melonta;
@@ -84,4 +86,37 @@ TEST(SymbolPalette, accessibleNamesComeFromTheGlyphTable)
     const auto names = GlyphNames::parse(QStringLiteral("# comment\n00B3\topening wedge\trecipe\nzz\tbad\n03BB\n"));
     EXPECT_EQ(names.size(), 1);
     EXPECT_EQ(names.value(0xB3), QStringLiteral("opening wedge"));
+}
+
+TEST(SymbolPalette, pagesStepSixtyPixelsKeepTheirPlaceInProportionAndLeaveTheWheel)
+{
+    QVector<uint16_t> codes;
+    for (int i = 0; i < 90; ++i) // 30 rows: 1210 pixels
+        codes.push_back(static_cast<uint16_t>(0x9001 + i));
+    SymbolPalettePage page(0, codes);
+    page.resize(160, 300);
+    page.show();
+    QScrollBar *bar = page.verticalScrollBar();
+    EXPECT_EQ(bar->singleStep(), SymbolPalettePage::kLineStep);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar->value(), 60);
+    bar->setValue(300);
+    const int oldPage = page.viewport()->height();
+    page.resize(160, 450);
+    const int newPage = page.viewport()->height();
+    EXPECT_EQ(bar->value(), 300 * newPage / oldPage);
+    EXPECT_EQ(bar->singleStep(), SymbolPalettePage::kLineStep);
+
+    const int before = bar->value();
+    QWheelEvent wheel(QPointF(50, 50), page.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page.viewport(), &wheel);
+    EXPECT_EQ(bar->value(), before);
+    EXPECT_FALSE(wheel.isAccepted());
+
+    // The rule itself: no scaling from nothing, held below total - page.
+    EXPECT_EQ(SymbolPalettePage::rescaledPosition(0, 100, 200, 1000), 0);
+    EXPECT_EQ(SymbolPalettePage::rescaledPosition(400, 100, 200, 1000), 799);
+    EXPECT_EQ(SymbolPalettePage::rescaledPosition(400, 0, 200, 1000), 400);
+    EXPECT_EQ(SymbolPalettePage::rescaledPosition(400, 100, 1000, 1000), 0);
 }

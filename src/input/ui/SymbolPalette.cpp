@@ -4,7 +4,11 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace melonta {
 
@@ -76,6 +80,38 @@ SymbolPalettePage::SymbolPalettePage(int pageIndex, const QVector<uint16_t> &cod
         connect(button, &SymbolButton::doubleClicked, this, [this, code] { emit symbolDoubleClicked(code); });
     }
     setWidget(content);
+    horizontalScrollBar()->setSingleStep(kLineStep);
+    verticalScrollBar()->setSingleStep(kLineStep);
+}
+
+int SymbolPalettePage::rescaledPosition(int position, int oldPage, int newPage, int total)
+{
+    if (newPage >= total)
+        return 0;
+    if (oldPage > 0 && position > 0)
+        position = static_cast<int>(static_cast<int64_t>(position) * newPage / oldPage);
+    return std::clamp(position, 0, std::max(0, total - newPage - 1));
+}
+
+void SymbolPalettePage::wheelEvent(QWheelEvent *event)
+{
+    event->ignore(); // the pages are scrolled by their bars only
+}
+
+void SymbolPalettePage::resizeEvent(QResizeEvent *event)
+{
+    const QSize total = widget() ? widget()->size() : QSize();
+    // The viewport has its new size already; it changed as the page did.
+    const QSize oldPage = viewport()->size() + event->oldSize() - event->size();
+    const int x = horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
+    QScrollArea::resizeEvent(event);
+    const QSize newPage = viewport()->size();
+    horizontalScrollBar()->setValue(rescaledPosition(x, oldPage.width(), newPage.width(), total.width()));
+    verticalScrollBar()->setValue(rescaledPosition(y, oldPage.height(), newPage.height(), total.height()));
+    // The bars keep their line step whatever the area sets on resizing.
+    horizontalScrollBar()->setSingleStep(kLineStep);
+    verticalScrollBar()->setSingleStep(kLineStep);
 }
 
 namespace SymbolPalette {

@@ -34,12 +34,20 @@ private:
 };
 
 // One category page: its buttons three to a row, scrolled when taller than
-// the dock.
+// the dock. The scroll bars step 60 pixels a line and a visible extent a
+// page; resizing keeps the position in proportion to the visible extent.
+// The wheel does not scroll a page: it goes on to the palette's parent.
 class SymbolPalettePage final : public QScrollArea {
     Q_OBJECT
 public:
     static constexpr int kMaxButtons = 256;
     static constexpr int kGlyphPoints = 18;
+    static constexpr int kLineStep = 60;
+
+    // A scroll position after the visible extent changed from oldPage to
+    // newPage: scaled by newPage / oldPage when both oldPage and the
+    // position are above 0, then held below total - newPage.
+    static int rescaledPosition(int position, int oldPage, int newPage, int total);
 
     SymbolPalettePage(int pageIndex, const QVector<uint16_t> &codes, QWidget *parent = nullptr);
     int pageIndex() const { return m_pageIndex; }
@@ -50,6 +58,10 @@ public:
     static QRect buttonRect(int position);
     // The size the page scrolls over for n buttons.
     static QSize contentSize(int n);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 signals:
     // keepArmed: Shift was held.
