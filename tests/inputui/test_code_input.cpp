@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace melonta;
@@ -77,6 +78,30 @@ TEST(GlyphGrid, clicksPickTheScrolledCell)
     EXPECT_EQ(picked.last()[0].value<uint16_t>(), CScrollWnd::cellCodes()[16]);
     EXPECT_TRUE(picked.last()[1].toBool());
     EXPECT_EQ(grid.selectedCell(), 16);
+}
+
+TEST(GlyphGrid, aWheelNotchScrollsOneLineOfSixtyPixels)
+{
+    CScrollWnd grid;
+    grid.resize(440, 300);
+    grid.show();
+    QApplication::setWheelScrollLines(3);
+    const auto wheel = [&grid](int delta) {
+        QWheelEvent event(QPointF(50, 50), grid.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &event);
+    };
+    wheel(-120); // towards the user: down
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 60);
+    wheel(-240); // two notches: two lines
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 180);
+    for (int i = 0; i < 4; ++i)
+        wheel(-30); // a fine wheel adds up to one notch
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 240);
+    QApplication::setWheelScrollLines(9); // three lines a notch
+    wheel(120);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 60);
+    QApplication::setWheelScrollLines(3);
 }
 
 TEST(CodeInput, parsing)

@@ -1,8 +1,12 @@
 #include "input/ui/GlyphGrid.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 
 namespace melonta {
 
@@ -97,6 +101,24 @@ void CScrollWnd::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+}
+
+void CScrollWnd::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() <= 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    constexpr int kNotch = 120;
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / kNotch;
+    if (notches == 0)
+        return;
+    m_wheelRest -= notches * kNotch;
+    const int steps = std::max(1, QApplication::wheelScrollLines() * std::abs(notches) / 3);
+    bar->setValue(bar->value() + (notches > 0 ? -steps : steps) * bar->singleStep());
 }
 
 void CScrollWnd::paintEvent(QPaintEvent *)

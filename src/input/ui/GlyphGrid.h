@@ -40,6 +40,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A wheel notch scrolls (wheel-scroll lines) / 3 line steps, at least
+    // one; finer wheels add up to notches.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void pick(const QPoint &viewportPoint, bool doubleClick);
@@ -47,6 +50,7 @@ private:
     QPoint scrollPosition() const;
 
     int m_selected = -1;
+    int m_wheelRest = 0; // wheel delta short of a notch
 };
 
 } // namespace melonta
