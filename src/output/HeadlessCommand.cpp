@@ -2,6 +2,8 @@
 
 #include "document/ScoreText.h"
 #include "document/UserMessages.h"
+#include "exchange/MusicXmlExport.h"
+#include "exchange/MusicXmlImport.h"
 #include "midi/MidiExport.h"
 #include "output/DocumentImage.h"
 #include "output/ImageExport.h"
@@ -28,14 +30,16 @@ namespace {
 constexpr auto kUsage
     = "usage: melonta --dump IN.mlo | melonta --export OUT IN.mlo [--zoom Z] | melonta --export-dir DIR "
       "--format EXT IN... | melonta --print IN.mlo [--printer NAME] | melonta --dump-schedule IN.mlo [--from N --to M] "
+      "| melonta --export OUT.mlo IN.musicxml [--part N] "
       "(see melonta --help)";
 
 // What --export writes, by OUT's extension. New output formats are added
 // here; the usage text and the format check follow this list.
 const QStringList kExportFormats
-    = {QStringLiteral("json"), QStringLiteral("mlo"), QStringLiteral("pdf"),  QStringLiteral("svg"),
-       QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
-       QStringLiteral("tiff"), QStringLiteral("gif"), QStringLiteral("mid"),  QStringLiteral("wav")};
+    = {QStringLiteral("json"),     QStringLiteral("mlo"), QStringLiteral("pdf"),  QStringLiteral("svg"),
+       QStringLiteral("png"),      QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+       QStringLiteral("tiff"),     QStringLiteral("gif"), QStringLiteral("mid"),  QStringLiteral("wav"),
+       QStringLiteral("musicxml"), QStringLiteral("mxl")};
 
 // The options that make the command line a headless command.
 bool isHeadlessOption(const QString &arg)
@@ -125,6 +129,8 @@ struct Arguments {
     int from = 0; // --dump-schedule: first and last cell, -1 for the end
     int to = -1;
     bool rangeGiven = false;
+    int part = 1; // --part: the MusicXML part an import reads
+    bool partGiven = false;
 };
 
 bool parseArguments(const QStringList &args, Arguments *parsed, QString *error)
@@ -201,6 +207,17 @@ bool parseArguments(const QStringList &args, Arguments *parsed, QString *error)
             }
             (arg == QLatin1String("--from") ? parsed->from : parsed->to) = cell;
             parsed->rangeGiven = true;
+        } else if (arg == QLatin1String("--part")) {
+            if (!need(1))
+                return false;
+            bool ok = false;
+            const int part = args[++i].toInt(&ok);
+            if (!ok || part < 1) {
+                *error = QStringLiteral("--part wants a part number from 1 on, not \"%1\"").arg(args[i]);
+                return false;
+            }
+            parsed->part = part;
+            parsed->partGiven = true;
         } else if (arg == QLatin1String("--printer")) {
             if (!need(1))
                 return false;
@@ -228,6 +245,10 @@ bool parseArguments(const QStringList &args, Arguments *parsed, QString *error)
     }
     if (parsed->rangeGiven && parsed->mode != Arguments::Mode::DumpSchedule) {
         *error = QStringLiteral("--from and --to belong to --dump-schedule; %1").arg(QLatin1String(kUsage));
+        return false;
+    }
+    if (parsed->partGiven && (parsed->mode != Arguments::Mode::Export || !exchange::isMusicXmlFile(parsed->input))) {
+        *error = QStringLiteral("--part belongs to --export with a MusicXML input; %1").arg(QLatin1String(kUsage));
         return false;
     }
     if (parsed->printerGiven && parsed->mode != Arguments::Mode::Print) {
@@ -259,6 +280,32 @@ QString formatProblem(const QString &format, const QString &output)
                : QStringLiteral("export to .%1 is not available yet (available: %2)").arg(format, available);
 }
 
+// Each line MusicXML could not carry over is a warning of its own.
+void showWarnings(const QStringList &warnings)
+{
+    for (const QString &line : warnings)
+        UserMessages::show(line);
+}
+
+// Opens a score, or reads MusicXML (part `part`) into a fresh score.
+bool openInput(CMelontaDoc &doc, const QString &input, int part, QString *error)
+{
+    if (exchange::isMusicXmlFile(input)) {
+        QStringList warnings;
+        if (!exchange::importMusicXml(input, part, doc, error, &warnings)) {
+            *error = oneLine(*error);
+            return false;
+        }
+        showWarnings(warnings);
+        return true;
+    }
+    if (const FileResult opened = doc.openDocument(input); !opened) {
+        *error = oneLine(opened.message);
+        return false;
+    }
+    return true;
+}
+
 // Writes the open score in `format` (one of kExportFormats) to `path`.
 bool convertDocument(CMelontaDoc &doc, const QString &input, const QString &path, const QString &format, double zoom,
                      QString *error)
@@ -267,6 +314,13 @@ bool convertDocument(CMelontaDoc &doc, const QString &input, const QString &path
         return MidiExport::exportFile(doc, path, error, MidiExport::stderrProgress());
     if (format == QLatin1String("json"))
         return writeAtomically(path, ScoreJson::toJson(doc), error);
+    if (format == QLatin1String("musicxml") || format == QLatin1String("mxl")) {
+        QStringList warnings;
+        const bool written = exchange::exportMusicXml(doc, path, error, &warnings);
+        if (written)
+            showWarnings(warnings);
+        return written;
+    }
     if (format == QLatin1String("mlo")) {
         if (const FileResult saved = doc.saveDocument(path); !saved) {
             *error = oneLine(saved.message);
@@ -356,11 +410,15 @@ QString usageText()
                "  melonta --print IN.mlo [--printer NAME] print the score (on the default printer without NAME)\n"
                "  melonta --dump-schedule IN.mlo [--from N --to M]\n"
                "                                          print the playback schedule of cells N to M as JSON\n"
+               "  melonta --export OUT IN.musicxml [--part N]\n"
+               "                                          read part N (default 1) of a MusicXML score (.musicxml,\n"
+               "                                          .xml, .mxl) as jianpu and write it, e.g. to OUT.mlo\n"
                "  melonta --help                          show this text\n"
                "\n"
                "export formats:%1\n"
                "  .pdf: one page of the score's paper per score page; .svg: all pages as one drawing;\n"
                "  images: all pages one under the other; .mid: Standard MIDI File; .wav: audio (44.1 kHz stereo)\n"
+               "  .musicxml, .mxl: MusicXML 4.0 for staff-notation programs, one part per MIDI channel\n"
                "--zoom Z    scale of image output, above 0 and at most 16 (default 1)\n"
                "--          ends the options: later arguments are files even when they start with \"-\"\n"
                "Qt's own options (-platform, -style, -display ...) are accepted too.\n")
@@ -414,12 +472,11 @@ int runHeadlessCommand(const QStringList &arguments, QIODevice &out, QString *er
                 = folder.filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + args.format);
             CMelontaDoc doc;
             QString why;
-            if (const FileResult opened = doc.openDocument(input); !opened)
-                why = oneLine(opened.message);
-            else if (!convertDocument(doc, input, output, args.format, args.zoom, &why))
+            if (openInput(doc, input, 1, &why)) {
+                if (convertDocument(doc, input, output, args.format, args.zoom, &why))
+                    continue;
                 why = oneLine(why);
-            else
-                continue;
+            }
             failures << QStringLiteral("%1: %2").arg(input, why);
         }
         *error = failures.join(QLatin1Char('\n'));
@@ -439,10 +496,8 @@ int runHeadlessCommand(const QStringList &arguments, QIODevice &out, QString *er
     }
 
     CMelontaDoc doc;
-    if (const FileResult opened = doc.openDocument(args.input); !opened) {
-        *error = oneLine(opened.message);
+    if (!openInput(doc, args.input, args.part, error))
         return HeadlessExit::Failed;
-    }
 
     if (args.mode == Arguments::Mode::DumpSchedule)
         return MidiExport::dumpSchedule(doc, args.from, args.to, out, error) ? HeadlessExit::Ok : HeadlessExit::Failed;
