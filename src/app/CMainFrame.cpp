@@ -763,6 +763,16 @@ CChildFrame *CMainFrame::openScore(const QString &path)
     return child;
 }
 
+CChildFrame *CMainFrame::openRecovered(std::unique_ptr<CMelontaDoc> document, const QString &name)
+{
+    const bool untitled = document->path().isEmpty();
+    auto *child = new CChildFrame(std::move(document), AppSettings::instance().showRuler() != 0);
+    if (untitled)
+        child->setUntitledName(name);
+    adoptChild(child);
+    return child;
+}
+
 void CMainFrame::openHandedFiles(const QStringList &paths)
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

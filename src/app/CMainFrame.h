@@ -90,6 +90,9 @@ public:
     void openHandedFiles(const QStringList &paths);
     bool saveScore(CChildFrame *child);
     bool saveScoreAs(CChildFrame *child);
+    // A score read back from a recovery file, in a new window; `name` is
+    // shown when the score has no file yet.
+    CChildFrame *openRecovered(std::unique_ptr<CMelontaDoc> document, const QString &name);
     // Closes a score window, asking first when it has unsaved changes;
     // false when the user cancelled or saving failed.
     bool closeScore(CChildFrame *child);

@@ -1,5 +1,6 @@
 #include "app/CMelontaApp.h"
 
+#include "app/AutoSaver.h"
 #include "app/CMainFrame.h"
 #include "app/MessageBoxSink.h"
 #include "app/ProgramServices.h"
@@ -69,8 +70,11 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
     // and the accelerators (F4-F11, Ctrl+S) would do nothing until a click.
     m_frame->activateWindow();
 
+    // Copies a crash left are offered before anything else opens.
+    m_autoSaver = std::make_unique<AutoSaver>(*m_frame, RecoveryStore::defaultFolder());
+    const int recovered = m_autoSaver->offerRecovery(m_frame.get());
     if (files.isEmpty()) {
-        if (!m_frame->newScore())
+        if (recovered == 0 && !m_frame->newScore())
             return false;
     } else {
         // A file that cannot be read has had its message; as after opening

@@ -10,6 +10,7 @@
 
 namespace melonta {
 
+class AutoSaver;
 class CMainFrame;
 class MessageBoxSink;
 class ProgramServices;
@@ -42,6 +43,8 @@ private:
     std::unique_ptr<SingleInstanceGuard> m_guard;
     std::unique_ptr<ProgramServices> m_services;
     std::unique_ptr<CMainFrame> m_frame;
+    // Declared after the frame, so it goes first, while the windows exist.
+    std::unique_ptr<AutoSaver> m_autoSaver;
 };
 
 } // namespace melonta

@@ -278,6 +278,12 @@ void CMelontaDoc::saveFailed(const QString &path, const QString &previousPath)
     setModified(true);
 }
 
+void CMelontaDoc::markRecovered(const QString &originalPath)
+{
+    m_path = originalPath;
+    setModified(true);
+}
+
 FileResult CMelontaDoc::saveDocument(const QString &path)
 {
     FileResult r = ScoreFile::write(path, recordBytes(ArchiveOwner::Document));

@@ -123,6 +123,9 @@ public:
     // Writing to `path` failed: modified again, and the path it had before
     // the save began when no later save has taken another.
     void saveFailed(const QString &path, const QString &previousPath);
+    // Read from a recovery file: the score takes back the path of the file
+    // it was edited from ("" for a new score) and is modified.
+    void markRecovered(const QString &originalPath);
 
     // --- record ----------------------------------------------------------------
     // The whole record in the current layout.
