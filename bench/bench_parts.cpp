@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -96,6 +97,39 @@ void repaintPageOfParts(benchmark::State &state)
     }
 }
 BENCHMARK(repaintPageOfParts)->Unit(benchmark::kMillisecond);
+
+// Repainting a page that shows a 4000 x 3000 photograph: the picture is
+// drawn from the store's decoded, size-limited copy, not decoded again.
+void repaintPageWithPhoto(benchmark::State &state)
+{
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); x += 50)
+            photo.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPG");
+    PictureStore store;
+    PartList parts;
+    ScorePart p = ScorePart::create(PartKind::Picture);
+    p.setPictureKey(store.addBytes(jpeg));
+    p.rect = {60, 60, 780, 600};
+    parts.add(p);
+    parts.clearSelection();
+    QImage image(qRound(880 * 1.4), qRound(1228 * 1.4), QImage::Format_RGB32);
+    PartDrawContext context;
+    context.pictures = &store;
+    context.clip = {0, 0, 880, 1228};
+    const PartRenderer renderer(context);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(1.4, 1.4);
+        renderer.drawList(painter, parts, PartStyle::FrontLayer);
+    }
+}
+BENCHMARK(repaintPageWithPhoto)->Unit(benchmark::kMillisecond);
 
 // Adding a picture compares it with every stored one of the same length.
 void addPictureToFullStore(benchmark::State &state)
