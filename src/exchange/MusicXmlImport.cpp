@@ -342,7 +342,7 @@ private:
         if (!tempo.isEmpty()) {
             const double value = tempo.toDouble();
             if (value > 0 && std::isfinite(value)) {
-                int t = static_cast<int>(std::lround(value));
+                int t = static_cast<int>(std::lround(std::min(value, 1000.0)));
                 if (t < 1 || t > 255) {
                     warnOnce(
                         QStringLiteral("tempo %1 is outside 1 to 255 quarter notes per minute; the nearest is used")
@@ -385,7 +385,7 @@ private:
         m_score.tempoMark = mark;
         // The sounding tempo in quarter notes, when no <sound> gives it.
         static constexpr double quarters[4] = {2.0, 1.0, 0.5, 1.5};
-        m_metronomeTempo = static_cast<int>(std::lround(value * quarters[mark.noteValue]));
+        m_metronomeTempo = std::clamp(static_cast<int>(std::lround(mark.perMinute * quarters[mark.noteValue])), 1, 255);
         return true;
     }
 
@@ -471,8 +471,8 @@ private:
                     if (!readText(&value))
                         return false;
                     if (m_part.measures.size() == 1)
-                        m_part.transpose
-                            = std::clamp(static_cast<int>(std::lround(value.trimmed().toDouble())), -127, 127);
+                        if (const double t = value.trimmed().toDouble(); std::isfinite(t))
+                            m_part.transpose = static_cast<int>(std::clamp(t, -127.0, 127.0));
                     return true;
                 });
             return skip();
@@ -524,6 +524,8 @@ private:
     int ticksOf(double duration)
     {
         const double ticks = duration * kTicksPerQuarter / m_divisions;
+        if (!std::isfinite(ticks) || ticks <= 0)
+            return 0;
         return static_cast<int>(std::lround(std::min(ticks, 1e6)));
     }
 
@@ -719,6 +721,10 @@ private:
         if (!note.rest) {
             if (raw.pitch.step < 0)
                 return fail(QStringLiteral("a note has no valid pitch step"));
+            if (raw.pitch.octave < 0 || raw.pitch.octave > 9 || !(std::abs(raw.alter) <= 3))
+                return fail(QStringLiteral("a note's pitch is out of range (octave %1, alteration %2)")
+                                .arg(raw.pitch.octave)
+                                .arg(raw.alter));
             StaffPitch pitch = raw.pitch;
             pitch.alter = static_cast<int>(std::lround(raw.alter));
             if (std::abs(raw.alter - pitch.alter) > 1e-6)
