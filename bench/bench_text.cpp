@@ -1,6 +1,7 @@
 // Relayout cost of a long score: a 50,000-cell text (about 100 A4 pages of
-// notes, with distributed paragraphs and note connectors) laid out whole,
-// and one typed character (insert plus relayout) in its middle.
+// notes, with distributed paragraphs, note connectors and rows aligned with
+// the row above) laid out whole, and one typed character (insert plus
+// relayout, which starts at the character's paragraph) in its middle.
 #include "BenchSupport.h"
 
 #include "document/ScoreText.h"
@@ -75,7 +76,7 @@ void relayoutWholeText(benchmark::State &state)
     ScoreText text;
     fillScore(text, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        text.relayout();
+        text.relayoutWhole();
         benchmark::DoNotOptimize(text.pageCount());
     }
     state.counters["cells"] = text.cellCount();
@@ -97,6 +98,9 @@ void typeOneCharacter(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["cells"] = text.cellCount();
+    text.setCaretAndAnchor(middle, middle);
+    text.typeCode(0x9003, nullptr, 0);
+    state.counters["cells_laid_out"] = text.lastLayoutSpan();
 }
 BENCHMARK(typeOneCharacter)->Arg(50000)->Unit(benchmark::kMillisecond);
 

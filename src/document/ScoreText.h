@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace melonta {
@@ -73,6 +74,11 @@ public:
     }
     const ScoreCell &cell(int index) const { return *m_cells[static_cast<size_t>(index)]; }
     ScoreCell *findCellByKey(int key);
+    // The same lookup for reading, through an index of keys that follows the
+    // edits (built once, then brought up to date for the cells changed
+    // since), so parts can follow their cells without a walk over the text.
+    // Keys are unique within a text.
+    const ScoreCell *cellWithKey(int key) const;
 
     // --- whole-text operations ---------------------------------------------
     void appendLineEnd();
@@ -131,7 +137,15 @@ public:
     static void resetRegroupCounters(); // for tests
 
     // --- layout (TextLayout.cpp) -------------------------------------------------
+    // Lays the text out again from the first paragraph an edit since the
+    // last layout changed, as far as positions change; the result is always
+    // the one relayoutWhole gives.
     void relayout();
+    // The three passes over every cell.
+    void relayoutWhole();
+    // Cells the last layout placed: all of them for a whole layout, fewer
+    // when it could start at a changed paragraph and stop early.
+    int lastLayoutSpan() const { return m_lastLayoutSpan; }
     void measureCell(ScoreCell &cell, const LogFont *font = nullptr) const;
     int lineSpacing(int preset, int value, int rowHeight) const;
     int pageCount() const { return m_pageCount; }
@@ -212,7 +226,9 @@ private:
         const int count = cellCount();
         m_layoutChanges.touched(index, count);
         m_snapshotChanges.touched(index, count);
+        m_keyChanges.touched(index, count);
     }
+    void forgetKeys(int first, int end);
     void noteChanged(int first, int last); // inclusive
     void noteInserted(int index);
     void noteRemoved(int first, int end);
@@ -248,6 +264,52 @@ private:
     ChangedWindow m_layoutChanges;
     ChangedWindow m_snapshotChanges;
     uint64_t m_snapshotBase = 0; // the snapshot m_snapshotChanges compares with
+
+    // Key index (TextSnapshot.cpp): key to cell, and each indexed cell's key,
+    // so an entry goes when its cell goes or takes another key.
+    mutable ChangedWindow m_keyChanges;
+    mutable std::unordered_map<int32_t, const ScoreCell *> m_cellOfKey;
+    mutable std::unordered_map<const ScoreCell *, int32_t> m_keyOfCell;
+
+    // Layout state at the start of each paragraph, kept so the next layout
+    // can start again at a changed paragraph and tell where its results
+    // meet the previous ones again (TextLayout.cpp).
+    struct LayoutCheckpoint {
+        int32_t cell = 0; // first cell of the paragraph
+        int32_t row = 0;
+        int32_t page = 0;
+        int32_t previousRowHeight = 0;
+        int64_t previousRowTop = 0; // the text's top for the first paragraph
+        int64_t pageBottom = 0;
+        bool first = false;
+        // The highest column slot that cells of the paragraph aligned with
+        // the row above looked at (0: none).
+        int32_t alignReach = 0;
+        uint32_t columns = 0; // offset of the column arrays in m_checkpointColumns
+        uint32_t columnCount = 0; // length of each of the three arrays
+    };
+    // What the last layout depended on besides the cells.
+    struct LayoutBasis {
+        bool valid = false;
+        int cellCount = 0;
+        Box textRect;
+        Box margins;
+        int32_t defaultPreset = 0;
+        int32_t defaultValue = 0;
+        const void *glyphs = nullptr;
+        const void *keyboardMaps = nullptr;
+        std::array<QString, 5> connectors;
+        bool sameAs(const LayoutBasis &o) const
+        {
+            return textRect == o.textRect && margins == o.margins && defaultPreset == o.defaultPreset
+                   && defaultValue == o.defaultValue && glyphs == o.glyphs && keyboardMaps == o.keyboardMaps
+                   && connectors == o.connectors;
+        }
+    };
+    std::vector<LayoutCheckpoint> m_checkpoints;
+    std::vector<int32_t> m_checkpointColumns;
+    LayoutBasis m_layoutBasis;
+    int m_lastLayoutSpan = 0;
 };
 
 } // namespace melonta

@@ -104,38 +104,240 @@ int TextLayout::lineSpacing(int preset, int value, int rowHeight, int defaultPre
 
 // --- relayout ---------------------------------------------------------------------
 
-void TextLayout::run()
+void TextLayout::run(bool whole)
 {
     auto &cells = m_text.m_cells;
     const Box &rect = m_text.m_textRect;
     const Box &margins = m_text.m_margins;
     m_count = static_cast<int>(cells.size());
+    m_pageHeight = int64_t{margins.top} + margins.bottom + (int64_t{rect.bottom} - rect.top);
 
+    const ScoreText::LayoutBasis basis = currentBasis();
+    const ScoreText::LayoutBasis &last = m_text.m_layoutBasis;
+    const auto &changes = m_text.m_layoutChanges;
+    const bool continuable = !whole && last.valid && !changes.everything && last.sameAs(basis);
+    if (continuable && last.cellCount == m_count && changes.unchangedFront >= m_count) {
+        // Nothing changed since the last layout.
+        m_text.m_lastLayoutSpan = 0;
+        placeCaret();
+        return;
+    }
+    int start = 0;
+    if (!continuable || !resume(start)) {
+        startWhole();
+        start = 0;
+    }
+    m_text.m_layoutBasis = basis;
+
+    int paragraphEnd = start - 1;
+    int stoppedAt = -1;
+    for (int i = start; i < m_count; ++i) {
+        if (i > paragraphEnd) {
+            if (i > start && meetsPreviousLayout(i)) {
+                stoppedAt = i;
+                break;
+            }
+            saveCheckpoint(i);
+            paragraphEnd = prepareParagraph(i);
+        }
+        placeCell(i);
+    }
+    if (stoppedAt < 0) {
+        m_text.m_rowCount = m_row;
+        m_text.m_pageCount = m_page;
+        // Rows of a longer previous layout are gone.
+        m_text.m_rowHeights.resize(static_cast<size_t>(std::max(m_row, 2)));
+        m_text.m_lastLayoutSpan = m_count - start;
+    } else {
+        // Row and page counts and the heights of the rows from here on are
+        // those of the previous layout.
+        m_text.m_lastLayoutSpan = stoppedAt - start;
+    }
+    m_text.m_layoutBasis.valid = true;
+    m_text.m_layoutBasis.cellCount = m_count;
+    m_text.m_layoutChanges.reset(m_count);
+    m_oldCheckpoints.clear();
+    m_oldColumns.clear();
+    placeCaret();
+}
+
+ScoreText::LayoutBasis TextLayout::currentBasis()
+{
+    ScoreText::LayoutBasis b;
+    b.textRect = m_text.m_textRect;
+    b.margins = m_text.m_margins;
+    b.defaultPreset = m_text.m_defaultLineSpacingPreset;
+    b.defaultValue = m_text.m_defaultLineSpacingValue;
+    b.glyphs = &TextServices::glyphs();
+    b.keyboardMaps = &TextServices::keyboardMaps();
+    for (int mode = 0; mode < kKeyboardMaps; ++mode)
+        b.connectors[static_cast<size_t>(mode)] = connectorForMode(mode);
+    return b;
+}
+
+void TextLayout::startWhole()
+{
+    const Box &rect = m_text.m_textRect;
     m_text.m_rowHeights.assign(2, 0);
     m_text.m_columnEnds.assign(2, 0);
     m_text.m_columnEnds[0] = rect.left;
     m_text.m_columnGlyphWidths.assign(2, 0);
     m_text.m_columnStretched.assign(2, 0);
+    m_text.m_checkpoints.clear();
+    m_text.m_checkpointColumns.clear();
     m_x = static_cast<float>(rect.left);
     m_row = 1;
     m_column = 1;
     m_first = false;
-
-    m_pageHeight = int64_t{margins.top} + margins.bottom + (int64_t{rect.bottom} - rect.top);
     m_y = rect.top;
     m_pageBottom = rect.bottom;
     m_page = 1;
     m_unplaced = 0;
+    m_lastRowTop = rect.top;
+    m_lastRowHeight = 0;
+    m_rowFresh = true;
+    m_unchangedFrom = m_count + 1; // nothing to meet
+}
 
-    int paragraphEnd = -1;
-    for (int i = 0; i < m_count; ++i) {
-        if (i > paragraphEnd)
-            paragraphEnd = prepareParagraph(i);
-        placeCell(i);
+bool TextLayout::resume(int &start)
+{
+    auto &checkpoints = m_text.m_checkpoints;
+    const auto &changes = m_text.m_layoutChanges;
+    if (checkpoints.empty() || checkpoints.front().cell != 0)
+        return false;
+    // The last paragraph that starts within the unchanged front: its state
+    // depends only on the cells before it.
+    const auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), changes.unchangedFront,
+                                        [](int cell, const Checkpoint &c) { return cell < c.cell; });
+    const auto from = static_cast<size_t>(after - checkpoints.begin()) - 1;
+    const Checkpoint c = checkpoints[from];
+    if (c.cell >= m_count)
+        return false;
+
+    restoreColumns(c, m_text.m_checkpointColumns);
+    // The previous layout's later checkpoints, to tell where the new layout
+    // meets it again.
+    m_oldCheckpoints.assign(checkpoints.begin() + static_cast<std::ptrdiff_t>(from) + 1, checkpoints.end());
+    const size_t keep = c.columns;
+    m_oldColumns.assign(m_text.m_checkpointColumns.begin() + static_cast<std::ptrdiff_t>(keep),
+                        m_text.m_checkpointColumns.end());
+    for (Checkpoint &old : m_oldCheckpoints)
+        old.columns -= static_cast<uint32_t>(keep);
+    m_reachFrom.assign(m_oldCheckpoints.size() + 1, 0);
+    for (size_t k = m_oldCheckpoints.size(); k-- > 0;)
+        m_reachFrom[k] = std::max(m_reachFrom[k + 1], m_oldCheckpoints[k].alignReach);
+    m_nextOld = 0;
+    checkpoints.resize(from);
+    m_text.m_checkpointColumns.resize(keep);
+
+    const Box &rect = m_text.m_textRect;
+    m_x = static_cast<float>(rect.left);
+    m_row = c.row;
+    m_column = 1;
+    m_first = c.first;
+    m_page = c.page;
+    m_pageBottom = c.pageBottom;
+    m_lastRowTop = c.previousRowTop;
+    m_lastRowHeight = c.previousRowHeight;
+    m_y = c.previousRowTop;
+    if (c.cell > 0) {
+        const ScoreCell &first = *m_text.m_cells[static_cast<size_t>(c.cell)];
+        m_y += lineSpacing(first.lineSpacingPreset, first.lineSpacingValue, c.previousRowHeight,
+                           m_text.m_defaultLineSpacingPreset, m_text.m_defaultLineSpacingValue);
     }
-    m_text.m_rowCount = m_row;
-    m_text.m_pageCount = m_page;
-    placeCaret();
+    m_unplaced = c.cell;
+    m_rowFresh = true;
+    m_unchangedFrom = m_count - changes.unchangedBack;
+    m_shift = m_count - m_text.m_layoutBasis.cellCount;
+    start = c.cell;
+    return true;
+}
+
+void TextLayout::saveCheckpoint(int cell)
+{
+    auto &pool = m_text.m_checkpointColumns;
+    Checkpoint c;
+    c.cell = cell;
+    c.row = m_row;
+    c.page = m_page;
+    c.previousRowHeight = m_lastRowHeight;
+    c.previousRowTop = m_lastRowTop;
+    c.pageBottom = m_pageBottom;
+    c.first = m_first;
+    c.columns = static_cast<uint32_t>(pool.size());
+    const auto &ends = m_text.m_columnEnds;
+    const auto &widths = m_text.m_columnGlyphWidths;
+    const auto &stretched = m_text.m_columnStretched;
+    c.columnCount = static_cast<uint32_t>(std::max({ends.size(), widths.size(), stretched.size()}));
+    // Each array padded with zeros to the longest, which is how they read.
+    const auto copy = [&](const std::vector<int32_t> &array) {
+        const size_t begin = pool.size();
+        pool.insert(pool.end(), array.begin(), array.end());
+        pool.resize(begin + c.columnCount, 0);
+    };
+    copy(ends);
+    copy(widths);
+    copy(stretched);
+    m_text.m_checkpoints.push_back(c);
+}
+
+void TextLayout::restoreColumns(const Checkpoint &c, const std::vector<int32_t> &pool)
+{
+    const auto at = pool.begin() + static_cast<std::ptrdiff_t>(c.columns);
+    const auto n = static_cast<std::ptrdiff_t>(c.columnCount);
+    m_text.m_columnEnds.assign(at, at + n);
+    m_text.m_columnGlyphWidths.assign(at + n, at + 2 * n);
+    m_text.m_columnStretched.assign(at + 2 * n, at + 3 * n);
+}
+
+bool TextLayout::sameColumns(const Checkpoint &c, const std::vector<int32_t> &pool, int32_t reach) const
+{
+    // Arrays are compared as if padded with zeros, which is how they read.
+    const auto same = [&](const std::vector<int32_t> &array, size_t offset) {
+        const size_t n = static_cast<size_t>(reach) + 1;
+        for (size_t k = 0; k < n; ++k) {
+            const int32_t mine = k < array.size() ? array[k] : 0;
+            const int32_t theirs = k < c.columnCount ? pool[c.columns + offset + k] : 0;
+            if (mine != theirs)
+                return false;
+        }
+        return true;
+    };
+    return same(m_text.m_columnEnds, 0) && same(m_text.m_columnGlyphWidths, c.columnCount)
+           && same(m_text.m_columnStretched, 2 * size_t{c.columnCount});
+}
+
+bool TextLayout::meetsPreviousLayout(int cell)
+{
+    if (cell < m_unchangedFrom)
+        return false;
+    const int oldCell = cell - m_shift;
+    while (m_nextOld < m_oldCheckpoints.size() && m_oldCheckpoints[m_nextOld].cell < oldCell)
+        ++m_nextOld;
+    if (m_nextOld >= m_oldCheckpoints.size())
+        return false;
+    const Checkpoint &old = m_oldCheckpoints[m_nextOld];
+    if (old.cell != oldCell || old.row != m_row || old.page != m_page || old.previousRowHeight != m_lastRowHeight
+        || old.previousRowTop != m_lastRowTop || old.pageBottom != m_pageBottom || old.first != m_first)
+        return false;
+    // Column slots matter only to cells aligned with the row above, and
+    // only those such cells look at: if those agree, the rest of the text
+    // reads and writes the same slots as before.
+    const int32_t reach = m_reachFrom[m_nextOld];
+    if (reach > 0 && !sameColumns(old, m_oldColumns, reach))
+        return false;
+
+    auto &checkpoints = m_text.m_checkpoints;
+    auto &pool = m_text.m_checkpointColumns;
+    const auto base = static_cast<uint32_t>(pool.size());
+    pool.insert(pool.end(), m_oldColumns.begin() + old.columns, m_oldColumns.end());
+    for (size_t k = m_nextOld; k < m_oldCheckpoints.size(); ++k) {
+        Checkpoint c = m_oldCheckpoints[k];
+        c.cell += m_shift;
+        c.columns = c.columns - old.columns + base;
+        checkpoints.push_back(c);
+    }
+    return true;
 }
 
 // Clears the distribution results of the paragraph starting at `first` and
@@ -237,6 +439,7 @@ void TextLayout::startRow(const ScoreCell &cell, int index)
     finishRow(index, index);
     ++m_row;
     slot(m_text.m_rowHeights, m_row) = cell.height;
+    m_rowFresh = false;
 }
 
 void TextLayout::recordColumn(int32_t column, int32_t end, int32_t glyphWidth, int32_t stretched)
@@ -266,10 +469,16 @@ void TextLayout::placeCell(int index)
     const int32_t R = m_text.m_textRect.right;
 
     cell.glyphBox = cell.box;
-    if (valueAt(m_text.m_rowHeights, m_row) == 0)
+    // A row begun in this layout starts at 0 (a layout that started later in
+    // the text may still hold the previous layout's height there).
+    if (m_rowFresh || valueAt(m_text.m_rowHeights, m_row) == 0) {
         slot(m_text.m_rowHeights, m_row) = cell.height;
+        m_rowFresh = false;
+    }
 
     const int preset = cell.columnSpacingPreset;
+    if (preset == 1)
+        noteAlignReach(m_column);
     const bool alignAbove = preset == 1 && valueAt(columnEnds, m_column) != 0;
     const bool fixedWidth = preset == 2 && cell.columnSpacingValue > 0;
     const int64_t fixed = int64_t{cell.columnSpacingValue} * 4; // millimetres to units
@@ -285,6 +494,7 @@ void TextLayout::placeCell(int index)
         if (m_x > static_cast<float>(R)) {
             startRow(cell, index);
             m_column = 1;
+            noteAlignReach(m_column);
         }
         const int32_t F = valueAt(columnEnds, m_column - 1);
         const int32_t K = valueAt(columnEnds, m_column);
@@ -359,6 +569,7 @@ void TextLayout::placeLineEnd(ScoreCell &cell, int index, bool alignAbove, bool 
     finishRow(index + 1, index + 1);
     m_column = 1;
     ++m_row;
+    m_rowFresh = true;
     m_x = static_cast<float>(m_text.m_textRect.left);
     m_first = true;
 }
@@ -376,6 +587,8 @@ void TextLayout::finishRow(int rowEnd, int next)
         m_pageBottom = rect.bottom + m_pageHeight * m_page;
         ++m_page;
     }
+    m_lastRowTop = m_y;
+    m_lastRowHeight = height;
     const int32_t top = clampUnit(m_y);
     const int32_t bottom = clampUnit(m_y + height);
     auto &cells = m_text.m_cells;
@@ -394,18 +607,28 @@ void TextLayout::finishRow(int rowEnd, int next)
     }
 }
 
+// Slots m_column - 1 and m_column are read by a cell aligned with the row
+// above; the paragraph's checkpoint remembers the highest.
+void TextLayout::noteAlignReach(int32_t column)
+{
+    int32_t &reach = m_text.m_checkpoints.back().alignReach;
+    reach = std::max(reach, column);
+}
+
 void TextLayout::placeCaret()
 {
     const int caret = m_text.m_caret;
     if (caret >= 0 && caret < m_text.cellCount()) {
-        const Box &box = m_text.cell(caret).box;
+        const Box &box = m_text.at(caret).box;
         m_text.m_caretPosition = QPoint(box.left, box.top);
     }
 }
 
 // --- ScoreText's layout entry points ---------------------------------------------------
 
-void ScoreText::relayout() { TextLayout(*this).run(); }
+void ScoreText::relayout() { TextLayout(*this).run(false); }
+
+void ScoreText::relayoutWhole() { TextLayout(*this).run(true); }
 
 void ScoreText::measureCell(ScoreCell &cell, const LogFont *font) const { TextLayout::measure(cell, font); }
 

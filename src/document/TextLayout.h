@@ -3,15 +3,20 @@
 // (spreading one-row distributed paragraphs, note connectors), the row pass
 // (columns, alignment, wrapping, row heights) and the page pass. Kept apart
 // from the text model so the editing code never touches geometry rules. Works
-// on cell sizes measured earlier: relayout measures nothing.
+// on cell sizes measured earlier: relayout measures nothing. A layout after
+// an edit starts at the paragraph the edit changed and stops at the first
+// later paragraph whose starting state is the one it had before: from there
+// on every result would come out as it is.
+
+#include "document/ScoreText.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace melonta {
 
-class ScoreText;
 struct ScoreCell;
 struct LogFont;
 
@@ -24,8 +29,10 @@ public:
     TextLayout(const TextLayout &) = delete;
     TextLayout &operator=(const TextLayout &) = delete;
 
-    // All three passes, then the caret position.
-    void run();
+    // All three passes, then the caret position; with `whole` over every
+    // cell, otherwise from the first changed paragraph where that gives the
+    // same result.
+    void run(bool whole);
 
     // Gives a cell its width, height and box size from its display text and
     // font (the font replaced first when one is given).
@@ -36,6 +43,23 @@ public:
     static int lineSpacing(int preset, int value, int rowHeight, int defaultPreset, int defaultValue);
 
 private:
+    using Checkpoint = ScoreText::LayoutCheckpoint;
+
+    ScoreText::LayoutBasis currentBasis();
+    void startWhole();
+    // Takes up the state of the checkpoint at or before the first changed
+    // cell; false when the last layout cannot be continued from.
+    bool resume(int &start);
+    void saveCheckpoint(int cell);
+    // At the start of the paragraph at `cell`, after the changed cells: true
+    // when the state is the one the previous layout had there, in which case
+    // the rest of its checkpoints are taken over.
+    bool meetsPreviousLayout(int cell);
+    void restoreColumns(const Checkpoint &c, const std::vector<int32_t> &pool);
+    // The column arrays agree with those of `c` up to slot `reach`.
+    bool sameColumns(const Checkpoint &c, const std::vector<int32_t> &pool, int32_t reach) const;
+    void noteAlignReach(int32_t column);
+
     // One walk over the cells: each paragraph is first prepared (cleared and,
     // when it ends in a distributed line end, distributed), then its cells
     // are placed into rows, and every row is put on its page as soon as it is
@@ -74,6 +98,23 @@ private:
     int64_t m_pageHeight = 0;
     int32_t m_page = 1;
     int m_unplaced = 0; // first cell not yet put on a page
+    // The row just put on its page, whose height and top set the spacing
+    // before the next row.
+    int64_t m_lastRowTop = 0;
+    int32_t m_lastRowHeight = 0;
+    // The current row's height has not been set in this layout yet.
+    bool m_rowFresh = true;
+
+    // Continuing a previous layout: the cells from m_unchangedFrom on are
+    // those it laid out (m_shift places further on), and its checkpoints
+    // after the one started from.
+    int m_unchangedFrom = 0;
+    int m_shift = 0;
+    std::vector<Checkpoint> m_oldCheckpoints;
+    std::vector<int32_t> m_oldColumns;
+    // The highest column slot old paragraphs from this one on look at.
+    std::vector<int32_t> m_reachFrom;
+    size_t m_nextOld = 0;
 };
 
 } // namespace melonta

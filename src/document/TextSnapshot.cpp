@@ -99,6 +99,7 @@ void ScoreText::noteInserted(int index)
     const int count = cellCount();
     m_layoutChanges.inserted(index, count);
     m_snapshotChanges.inserted(index, count);
+    m_keyChanges.inserted(index, count);
 }
 
 void ScoreText::noteRemoved(int first, int end)
@@ -106,12 +107,68 @@ void ScoreText::noteRemoved(int first, int end)
     const int count = cellCount();
     m_layoutChanges.removed(first, end, count);
     m_snapshotChanges.removed(first, end, count);
+    m_keyChanges.removed(first, end, count);
+    forgetKeys(first, end);
 }
 
 void ScoreText::noteReplaced()
 {
     m_layoutChanges.everything = true;
     m_snapshotChanges.everything = true;
+    m_keyChanges.everything = true;
+    m_cellOfKey.clear();
+    m_keyOfCell.clear();
+}
+
+// --- the key index ---------------------------------------------------------------
+
+// Cells about to be destroyed leave the index.
+void ScoreText::forgetKeys(int first, int end)
+{
+    if (m_keyOfCell.empty())
+        return;
+    for (int i = first; i < end; ++i) {
+        const auto it = m_keyOfCell.find(&at(i));
+        if (it == m_keyOfCell.end())
+            continue;
+        const auto entry = m_cellOfKey.find(it->second);
+        if (entry != m_cellOfKey.end() && entry->second == it->first)
+            m_cellOfKey.erase(entry);
+        m_keyOfCell.erase(it);
+    }
+}
+
+const ScoreCell *ScoreText::cellWithKey(int key) const
+{
+    if (key == 0)
+        return nullptr;
+    const int count = cellCount();
+    ChangedWindow &changes = m_keyChanges;
+    int first = changes.unchangedFront;
+    int end = count - changes.unchangedBack;
+    if (changes.everything) {
+        m_cellOfKey.clear();
+        m_keyOfCell.clear();
+        m_cellOfKey.reserve(static_cast<size_t>(count));
+        m_keyOfCell.reserve(static_cast<size_t>(count));
+        first = 0;
+        end = count;
+    }
+    for (int i = first; i < end; ++i) {
+        const ScoreCell *cell = &at(i);
+        auto [known, added] = m_keyOfCell.try_emplace(cell, cell->key);
+        if (!added && known->second != cell->key) {
+            // The cell took another key: its old entry goes.
+            const auto old = m_cellOfKey.find(known->second);
+            if (old != m_cellOfKey.end() && old->second == cell)
+                m_cellOfKey.erase(old);
+            known->second = cell->key;
+        }
+        m_cellOfKey[cell->key] = cell;
+    }
+    changes.reset(count);
+    const auto it = m_cellOfKey.find(key);
+    return it == m_cellOfKey.end() ? nullptr : it->second;
 }
 
 // --- snapshots ----------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace melonta;
 using melonta::testing::codeWordFor;
 using melonta::testing::glyphsOf;
@@ -470,6 +472,47 @@ TEST_F(ScoreTextTest, caretStatusReportsTheCaretCell)
     EXPECT_EQ(status.page, 1);
     EXPECT_EQ(status.pageCount, 1);
     EXPECT_EQ(text.caretRowHeight(), 32);
+}
+
+// The key index answers as a search of the cells would, through inserts,
+// deletions, keys changed in place and the whole text replaced, with
+// lookups in between so the index is built early and then kept up to date.
+TEST_F(ScoreTextTest, keyIndexFindsWhatASearchOfTheCellsFinds)
+{
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    for (int i = 0; i < 200; ++i)
+        text.insertCode(0x31, nullptr, 0);
+    for (int step = 0; step < 300; ++step) {
+        const int at = pick(text.cellCount() - 1);
+        switch (pick(5)) {
+        case 0:
+            text.setCaretAndAnchor(at, at);
+            text.insertCode(0x32, nullptr, 0);
+            break;
+        case 1:
+            text.setCaretAndAnchor(at, std::min(at + pick(4), text.cellCount() - 1));
+            text.deleteSelection();
+            break;
+        case 2:
+            text.cell(at).key = -1 - step; // a key no other cell has
+            break;
+        case 3:
+            if (step % 50 == 0)
+                text.restoreSnapshot(text.takeSnapshot(nullptr));
+            break;
+        default:
+            break;
+        }
+        for (int probe = 0; probe < 5; ++probe) {
+            const int key = pick(2) ? text.cell(pick(text.cellCount())).key : pick(600) - 300;
+            const ScoreCell *expected = nullptr;
+            for (int i = 0; i < text.cellCount() && !expected; ++i)
+                if (key != 0 && std::as_const(text).cell(i).key == key)
+                    expected = &std::as_const(text).cell(i);
+            ASSERT_EQ(text.cellWithKey(key), expected) << "step " << step << ", key " << key;
+        }
+    }
 }
 
 } // namespace

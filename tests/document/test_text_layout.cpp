@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
+
 namespace melonta {
 namespace {
 
@@ -410,6 +413,186 @@ TEST_F(TextLayoutTest, absurdGeometryFromADamagedFileDoesNotOverflow)
     EXPECT_GE(text.pageCount(), 1);
     for (int i = 0; i < text.cellCount(); ++i)
         EXPECT_GE(text.cell(i).row, 1);
+}
+
+// --- starting at the changed paragraph ------------------------------------------------
+
+// Everything a layout writes, per cell and for the text.
+struct LaidOutCell {
+    Box box;
+    Box glyphBox;
+    int32_t row, column, page, stretched;
+    float extraWidth;
+    QString connector;
+    friend bool operator==(const LaidOutCell &, const LaidOutCell &) = default;
+};
+
+struct LaidOutText {
+    std::vector<LaidOutCell> cells;
+    int rowCount = 0;
+    int pageCount = 0;
+    std::vector<int32_t> rowHeights;
+    QPoint caret;
+};
+
+LaidOutText laidOut(const ScoreText &t)
+{
+    LaidOutText out{{}, t.rowCount(), t.pageCount(), t.rowHeights(), t.caretPosition()};
+    for (int i = 0; i < t.cellCount(); ++i) {
+        const ScoreCell &c = t.cell(i);
+        out.cells.push_back({c.box, c.glyphBox, c.row, c.column, c.page, c.stretched, c.extraWidth, c.connectorText});
+    }
+    return out;
+}
+
+// Empty when equal, else where they first differ.
+std::string difference(const LaidOutText &a, const LaidOutText &b)
+{
+    std::ostringstream out;
+    if (a.rowCount != b.rowCount || a.pageCount != b.pageCount || a.caret != b.caret)
+        out << "rows " << a.rowCount << "/" << b.rowCount << " pages " << a.pageCount << "/" << b.pageCount;
+    if (a.rowHeights != b.rowHeights)
+        out << " row heights differ (" << a.rowHeights.size() << "/" << b.rowHeights.size() << " rows)";
+    if (a.cells.size() != b.cells.size())
+        out << " cell counts " << a.cells.size() << "/" << b.cells.size();
+    for (size_t i = 0; i < std::min(a.cells.size(), b.cells.size()); ++i)
+        if (!(a.cells[i] == b.cells[i])) {
+            out << " cell " << i << ": row " << a.cells[i].row << "/" << b.cells[i].row << " box "
+                << a.cells[i].box.left << "," << a.cells[i].box.top << "/" << b.cells[i].box.left << ","
+                << b.cells[i].box.top;
+            break;
+        }
+    return out.str();
+}
+
+// Two texts take the same random edits: one is laid out after each edit
+// from the paragraph the edit changed, the other whole. Random texts mix
+// glyphs, notes that get connectors, heightless glyphs and both line ends,
+// every column and line spacing preset, on narrow pages a few rows high;
+// the edits insert, delete runs, change sizes and presets in place, turn
+// glyphs into line ends and back, and now and then move the text's edges.
+TEST(IncrementalLayoutTest, layoutFromTheChangedParagraphEqualsWholeLayoutOnRandomTexts)
+{
+    FakeTextServices services;
+    services.glyphs.descriptors[0x9001] = QStringLiteral("101");
+    services.glyphs.descriptors[0x9002] = QStringLiteral("202");
+    for (int mode = 0; mode < 5; ++mode)
+        services.maps.set(mode, 95, 0x8F10u + static_cast<uint32_t>(mode));
+    const uint16_t codes[] = {0x31, 0x31, 0x31, 0x9001, 0x9002, 0x8EFF, 13, 10};
+
+    std::mt19937 random(20261213);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    auto shapeCell = [&](ScoreCell &c, uint16_t code) {
+        c.codeWord = code;
+        c.displayText = QString(QChar(code));
+        c.width = pick(120);
+        c.height = pick(80);
+        c.columnSpacingPreset = pick(6) < 4 ? 0 : pick(3);
+        c.columnSpacingValue = pick(20);
+        c.lineSpacingPreset = pick(6) < 4 ? 0 : pick(6) - 1;
+        c.lineSpacingValue = pick(10);
+    };
+
+    int edits = 0;
+    int partial = 0;
+    for (int round = 0; round < 30; ++round) {
+        ScoreText incremental;
+        ScoreText whole;
+        const Box rect{40, 40, 40 + 150 + pick(500), 240 + pick(300)};
+        for (ScoreText *t : {&incremental, &whole}) {
+            t->setTextRectangle(rect);
+            t->setMargins(Box{20, 30, 20, 50});
+        }
+        const int cells = 40 + pick(400);
+        const auto seed = random();
+        for (ScoreText *t : {&incremental, &whole}) {
+            std::mt19937 same(seed);
+            std::swap(random, same);
+            for (int i = 0; i < cells; ++i)
+                t->insertCode(codes[pick(8)], nullptr, 0);
+            for (int i = 0; i < t->cellCount(); ++i)
+                shapeCell(t->cell(i), t->cell(i).glyph());
+            t->cell(t->cellCount() - 1).codeWord = pick(2) ? 13 : 10; // still a line end
+            std::swap(random, same);
+        }
+        incremental.relayout();
+        whole.relayoutWhole();
+
+        for (int e = 0; e < 40; ++e, ++edits) {
+            const auto editSeed = random();
+            for (ScoreText *t : {&incremental, &whole}) {
+                std::mt19937 same(editSeed);
+                std::swap(random, same);
+                const int n = t->cellCount();
+                const int at = pick(n - 1); // never the final line end
+                switch (pick(9)) {
+                case 0:
+                case 1:
+                case 2:
+                    t->setCaretAndAnchor(at, at);
+                    t->insertCode(codes[pick(8)], nullptr, 0);
+                    shapeCell(t->cell(at), t->cell(at).glyph());
+                    break;
+                case 3:
+                    t->setCaretAndAnchor(at, std::min(n - 1, at + 1 + pick(5)));
+                    t->deleteSelection();
+                    break;
+                case 4:
+                    t->cell(at).width = pick(120);
+                    break;
+                case 5:
+                    t->cell(at).height = pick(80);
+                    break;
+                case 6:
+                    shapeCell(t->cell(at), codes[pick(8)]);
+                    break;
+                case 7:
+                    t->cell(at).columnSpacingPreset = pick(3);
+                    t->cell(at).lineSpacingPreset = pick(6) - 1;
+                    break;
+                case 8:
+                    if (pick(4) == 0)
+                        t->setTextRectangle(Box{40, 40, 40 + 150 + pick(500), 240 + pick(300)});
+                    else
+                        t->setCaretAndAnchor(at, at);
+                    break;
+                }
+                std::swap(random, same);
+            }
+            incremental.relayout();
+            whole.relayoutWhole();
+            partial += incremental.lastLayoutSpan() < incremental.cellCount() ? 1 : 0;
+            const std::string diff = difference(laidOut(incremental), laidOut(whole));
+            ASSERT_EQ(diff, "") << "round " << round << ", edit " << e;
+        }
+    }
+    // Most edits leave a part of the text alone.
+    EXPECT_GT(partial, edits / 2);
+}
+
+TEST(IncrementalLayoutTest, typingInTheMiddleOfALongTextLaysOutOnlyItsParagraph)
+{
+    FakeTextServices services;
+    ScoreText text;
+    text.setTextRectangle(Box{40, 40, 740, 900});
+    for (int i = 0; i < 3000; ++i)
+        text.insertCode(i % 31 == 30 ? GlyphCode::LineEnd : 0x31u, nullptr, 0);
+    text.relayout();
+    ASSERT_EQ(text.lastLayoutSpan(), text.cellCount());
+
+    text.setCaretAndAnchor(1500, 1500);
+    text.typeCode(0x31, nullptr, 0);
+    EXPECT_LE(text.lastLayoutSpan(), 32); // its own paragraph: 31 glyphs and the line end
+    const LaidOutText typed = laidOut(text);
+    text.relayoutWhole();
+    EXPECT_EQ(difference(typed, laidOut(text)), "");
+
+    // Enter splits the paragraph: every later row moves down.
+    text.typeCode(GlyphCode::LineEnd, nullptr, 0);
+    EXPECT_GT(text.lastLayoutSpan(), 1400);
+    const LaidOutText split = laidOut(text);
+    text.relayoutWhole();
+    EXPECT_EQ(difference(split, laidOut(text)), "");
 }
 
 } // namespace

@@ -36,6 +36,40 @@ bool ScoreEditor::start()
 
 // --- the ending of every edit ---------------------------------------------------------
 
+namespace {
+
+// The cells as following parts asks for them: by key, through the text's key
+// index, so an edit's ending neither walks the whole text nor marks its cells
+// changed (which would make the next layout and undo step start over).
+// Indices are those of the cells found so far. Serves following only.
+class KeyedCells final : public AnchorCells {
+public:
+    explicit KeyedCells(const ScoreText &text)
+        : m_text(text)
+    {
+    }
+    int count() const override { return static_cast<int>(m_found.size()); }
+    int32_t key(int index) const override { return m_found[static_cast<size_t>(index)]->key; }
+    Box hitRect(int index) const override { return m_found[static_cast<size_t>(index)]->box; }
+    Box positionRect(int index) const override { return m_found[static_cast<size_t>(index)]->box; }
+    int findByKey(int32_t key) const override
+    {
+        const ScoreCell *cell = m_text.cellWithKey(key);
+        if (!cell)
+            return -1;
+        m_found.push_back(cell);
+        return static_cast<int>(m_found.size()) - 1;
+    }
+    void clearAttachments() override { }
+    void attach(int, ScorePart *) override { }
+
+private:
+    const ScoreText &m_text;
+    mutable std::vector<const ScoreCell *> m_found;
+};
+
+} // namespace
+
 void ScoreEditor::checkPageCount(int textPageCount)
 {
     if (textPageCount != m_document.pageCount()) {
@@ -46,7 +80,8 @@ void ScoreEditor::checkPageCount(int textPageCount)
 
 void ScoreEditor::finishEdit(int textPageCount, bool recordStep)
 {
-    NoteAnchoring::followCells(m_document.parts(), text());
+    if (m_document.parts().count() > 0)
+        NoteAnchoring::followCells(m_document.parts(), KeyedCells(text()));
     checkPageCount(textPageCount);
     emit caretMoved();
     emit repaintNeeded();
