@@ -8,6 +8,7 @@
 #include "app/DataDirectory.h"
 #include "app/HelpWindow.h"
 #include "app/LockKeyState.h"
+#include "app/MusicXmlCommands.h"
 #include "app/RecentFiles.h"
 #include "app/SettingsSheet.h"
 #include "app/WizardDialog.h"
@@ -393,6 +394,7 @@ bool CMainFrame::handleFrameCommand(int id)
     case cmd::FilePrint:
     case cmd::FilePrintPreview:
     case cmd::ExportImage:
+    case cmd::ExportMusicXml:
     case cmd::WordCount:
         runOutputCommand(id);
         return true;
@@ -442,6 +444,7 @@ CommandState CMainFrame::frameCommandState(int id) const
     case cmd::FilePrint:
     case cmd::FilePrintPreview:
     case cmd::ExportImage:
+    case cmd::ExportMusicXml:
     case cmd::WordCount:
     case cmd::WindowCascade:
     case cmd::WindowTile:
@@ -530,6 +533,9 @@ void CMainFrame::runOutputCommand(int id)
         break;
     case cmd::ExportImage:
         OutputCommands::exportImage(this, view, child->displayName());
+        break;
+    case cmd::ExportMusicXml:
+        MusicXmlCommands::exportScore(this, *child->document(), child->displayName());
         break;
     case cmd::WordCount:
         OutputCommands::wordCount(*child->document());
@@ -748,6 +754,20 @@ CChildFrame *CMainFrame::openScore(const QString &path)
             return child;
         }
     }
+    if (MusicXmlCommands::isMusicXml(path)) {
+        // A staff score becomes a new, untitled jianpu score.
+        QString error;
+        QStringList warnings;
+        auto imported = MusicXmlCommands::importForEditing(path, &error, &warnings);
+        if (!imported) {
+            UserMessages::show(error);
+            return nullptr;
+        }
+        CChildFrame *child = openRecovered(std::move(imported), QFileInfo(path).completeBaseName());
+        if (!warnings.isEmpty())
+            UserMessages::show(MusicXmlCommands::warningMessage(path, warnings));
+        return child;
+    }
     QString error;
     auto document = CChildFrame::readDocument(path, &error);
     if (!document) {
@@ -784,9 +804,9 @@ void CMainFrame::openHandedFiles(const QStringList &paths)
 
 void CMainFrame::openWithDialog()
 {
-    const QStringList paths = m_fileDialog
-                                  ? QStringList{m_fileDialog(false, QString())}
-                                  : QFileDialog::getOpenFileNames(this, QStringLiteral("打开"), QString(), kFileFilter);
+    const QStringList paths = m_fileDialog ? QStringList{m_fileDialog(false, QString())}
+                                           : QFileDialog::getOpenFileNames(this, QStringLiteral("打开"), QString(),
+                                                                           MusicXmlCommands::openFilter());
     for (const QString &path : paths)
         if (!path.isEmpty())
             openScore(path);

@@ -89,6 +89,8 @@ void CMainFrame::createActions()
               {Q(Q::Save)});
     addAction(cmd::FileSaveAs, QStringLiteral("另存为(&A)..."), QStringLiteral("用新名字保存当前简谱文档\n另存为"));
     addAction(cmd::ExportImage, QStringLiteral("导出图片格式(&B)"), QStringLiteral("把简谱的各页保存为图片\n导出图片"));
+    addAction(cmd::ExportMusicXml, QStringLiteral("导出 MusicXML(&M)..."),
+              QStringLiteral("把简谱保存为五线谱软件能打开的 MusicXML 文件\n导出 MusicXML"));
     addAction(cmd::FilePageSetup, QStringLiteral("页面设置(&R)..."), QStringLiteral("设置纸张和页边距\n页面设置"));
     addAction(cmd::FilePrint, QStringLiteral("打印(&P)...\tCtrl+P"), QStringLiteral("打印当前简谱\n打印"),
               {Q(Qt::CTRL | Qt::Key_P)});
@@ -241,8 +243,8 @@ void CMainFrame::createMenus()
 
     // Menu 129: a score open.
     QMenu *scoreFile = menu(QStringLiteral("文件(&F)"));
-    add(scoreFile, {cmd::FileNew, cmd::FileOpen, cmd::FileClose, cmd::FileSave, cmd::FileSaveAs, 0, cmd::ExportImage, 0,
-                    cmd::FilePageSetup, cmd::FilePrint, cmd::FilePrintPreview, 0});
+    add(scoreFile, {cmd::FileNew, cmd::FileOpen, cmd::FileClose, cmd::FileSave, cmd::FileSaveAs, 0, cmd::ExportImage,
+                    cmd::ExportMusicXml, 0, cmd::FilePageSetup, cmd::FilePrint, cmd::FilePrintPreview, 0});
     addRecent(scoreFile);
     add(scoreFile, {0, cmd::AppExit});
     QMenu *edit = menu(QStringLiteral("编辑(&E)"));

@@ -18,6 +18,7 @@ inline constexpr int FileMru1 = 57616; // recent files: FileMru1 .. FileMru1 + 3
 inline constexpr int RecentFileCount = 4;
 inline constexpr int AppExit = 57665; // 退出
 inline constexpr int ExportImage = 32808; // 导出图片格式
+inline constexpr int ExportMusicXml = 32950; // 导出 MusicXML
 
 // Edit
 inline constexpr int EditCopy = 57634; // Ctrl+C, Ctrl+Insert
