@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace melonta {
 namespace {
@@ -83,35 +84,6 @@ struct Model {
         ++symFreq[i];
         while (--i >= 0)
             ++symCum[i];
-    }
-
-    // The symbol whose cumulative interval holds x.
-    int findSymbol(uint32_t x) const
-    {
-        int i = 1;
-        int j = kSymbols;
-        while (i < j) {
-            const int k = (i + j) / 2;
-            if (symCum[k] > x)
-                i = k + 1;
-            else
-                j = k;
-        }
-        return i;
-    }
-
-    int findPosition(uint32_t x) const
-    {
-        int i = 1;
-        int j = N;
-        while (i < j) {
-            const int k = (i + j) / 2;
-            if (positionCum[k] > x)
-                i = k + 1;
-            else
-                j = k;
-        }
-        return i - 1;
     }
 };
 
@@ -416,11 +388,36 @@ public:
         QByteArray out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
         auto *dst = reinterpret_cast<uint8_t *>(out.data());
 
+        // The coder's state lives in locals, so it stays in registers while
+        // output bytes are written (a byte store may alias any member).
+        Bits bits{m_data, m_size};
+        uint32_t low = 0;
+        uint32_t high = Q4;
+        uint32_t value = 0;
         for (int i = 0; i < 17; ++i)
-            m_value = 2 * m_value + getBit();
-        std::array<uint8_t, N> ring;
-        ring.fill(' ');
-        int r = N - F;
+            value = 2 * value + bits.next();
+
+        // Each pass doubles the interval, which never exceeds 2^17, so the
+        // loop ends after at most 17 passes whatever the data says.
+        const auto normalise = [&] {
+            for (;;) {
+                if (low >= Q2) {
+                    value -= Q2;
+                    low -= Q2;
+                    high -= Q2;
+                } else if (low >= Q1 && high <= Q3) {
+                    value -= Q1;
+                    low -= Q1;
+                    high -= Q1;
+                } else if (high > Q2) {
+                    break;
+                }
+                low += low;
+                high += high;
+                value = 2 * value + bits.next();
+            }
+        };
+
         uint64_t count = 0;
         while (count < length) {
             if (capacity - count < static_cast<uint64_t>(F)) {
@@ -428,29 +425,64 @@ public:
                 out.resize(static_cast<qsizetype>(capacity));
                 dst = reinterpret_cast<uint8_t *>(out.data());
             }
-            const int c = decodeChar();
+            // A literal or a match length. Unsigned arithmetic wraps on
+            // corrupt data exactly as the format's 32-bit reference does;
+            // the search still lands on a valid symbol.
+            uint32_t range = high - low;
+            uint32_t total = m_model.symCum[0];
+            uint32_t x = static_cast<uint32_t>(((value - low + 1) * total - 1) / range);
+            const int sym = findSymbol(x);
+            // range <= 2^17 and every count < 2^15: the products fit 32 bits.
+            high = low + range * m_model.symCum[static_cast<size_t>(sym - 1)] / total;
+            low += range * m_model.symCum[static_cast<size_t>(sym)] / total;
+            normalise();
+            const int c = m_model.symToChar[static_cast<size_t>(sym)];
+            m_model.update(sym);
+
             if (c < 256) {
                 dst[count++] = static_cast<uint8_t>(c);
-                ring[static_cast<size_t>(r)] = static_cast<uint8_t>(c);
-                r = (r + 1) & (N - 1);
             } else {
-                const int from = (r - decodePosition() - 1) & (N - 1);
+                range = high - low;
+                total = m_model.positionCum[0];
+                x = static_cast<uint32_t>(((value - low + 1) * total - 1) / range);
+                const int position = positionOf(x);
+                high = low + range * m_model.positionCum[static_cast<size_t>(position)] / total;
+                low += range * m_model.positionCum[static_cast<size_t>(position + 1)] / total;
+                normalise();
+
+                // The ring of the format holds the last 4096 bytes of the
+                // output, so a match is copied from the output itself; the
+                // ring's places not yet written hold spaces.
+                const uint64_t distance = static_cast<uint64_t>(position) + 1;
                 const int matchLength = c - 255 + THRESHOLD;
                 if (count + static_cast<uint64_t>(matchLength) > length)
                     throw LzariError(LzariError::Kind::LengthMismatch, "compressed data runs past the stated length of "
                                                                            + std::to_string(length) + " bytes");
-                for (int k = 0; k < matchLength; ++k) {
-                    const uint8_t b = ring[static_cast<size_t>((from + k) & (N - 1))];
-                    dst[count++] = b;
-                    ring[static_cast<size_t>(r)] = b;
-                    r = (r + 1) & (N - 1);
+                uint8_t *to = dst + count;
+                if (distance <= count) {
+                    const uint8_t *from = to - distance;
+                    if (distance >= static_cast<uint64_t>(matchLength)) {
+                        std::memcpy(to, from, static_cast<size_t>(matchLength));
+                    } else {
+                        // Overlapping: the match repeats its own output.
+                        for (int k = 0; k < matchLength; ++k)
+                            to[k] = from[k];
+                    }
+                } else {
+                    for (int k = 0; k < matchLength; ++k) {
+                        const uint64_t at = count + static_cast<uint64_t>(k);
+                        to[k] = at >= distance ? dst[at - distance] : uint8_t(' ');
+                    }
                 }
+                count += static_cast<uint64_t>(matchLength);
             }
-            if (m_bitsPastEnd > kMaxBitsPastEnd)
+            if (bits.pastEnd() > kMaxBitsPastEnd)
                 throw LzariError(LzariError::Kind::Truncated, "compressed data ends early: " + std::to_string(count)
                                                                   + " of " + std::to_string(length) + " bytes decoded");
         }
-        if (m_pos < m_size)
+        // Every byte the decoder started must belong to the stream, and no
+        // whole byte may be left over.
+        if (bits.bytesStarted() < m_size)
             throw LzariError(LzariError::Kind::LengthMismatch, "compressed data continues after the stated length of "
                                                                    + std::to_string(length) + " bytes");
         out.truncate(static_cast<qsizetype>(count));
@@ -458,83 +490,90 @@ public:
     }
 
 private:
-    // Bits most significant first; past the end the bits read as 1, as the
-    // classic reader's end-of-file value does, and are counted.
-    int getBit()
-    {
-        m_mask >>= 1;
-        if (m_mask == 0) {
-            m_buffer = m_pos < m_size ? m_data[m_pos] : 0xFFu;
-            ++m_pos;
-            m_mask = 128;
-        }
-        if (m_pos > m_size)
-            ++m_bitsPastEnd;
-        return (m_buffer & m_mask) != 0;
-    }
+    // Bits most significant first, taken from a 64-bit window refilled
+    // eight bytes at a time instead of one byte per eight calls; past the
+    // end the bits read as 1, as the classic reader's end-of-file value
+    // does, and are counted.
+    struct Bits {
+        const uint8_t *data;
+        int64_t size;
+        uint64_t window = 0;
+        int windowBits = 0;
+        int64_t taken = 0; // bits handed out
 
-    void normalise()
-    {
-        // Each pass doubles the interval, which never exceeds 2^17, so the
-        // loop ends after at most 17 passes whatever the data says.
-        for (;;) {
-            if (m_low >= Q2) {
-                m_value -= Q2;
-                m_low -= Q2;
-                m_high -= Q2;
-            } else if (m_low >= Q1 && m_high <= Q3) {
-                m_value -= Q1;
-                m_low -= Q1;
-                m_high -= Q1;
-            } else if (m_high > Q2) {
-                break;
+        uint32_t next()
+        {
+            if (windowBits == 0)
+                refill();
+            const auto bit = static_cast<uint32_t>(window >> 63);
+            window <<= 1;
+            --windowBits;
+            ++taken;
+            return bit;
+        }
+        void refill()
+        {
+            const int64_t byte = taken / 8; // a refill starts on a byte boundary
+            if (byte + 8 <= size) {
+                uint64_t w;
+                std::memcpy(&w, data + byte, 8);
+                if constexpr (std::endian::native == std::endian::little)
+                    w = __builtin_bswap64(w);
+                window = w;
+            } else {
+                window = 0;
+                for (int i = 0; i < 8; ++i)
+                    window = (window << 8) | (byte + i < size ? data[byte + i] : 0xFFu);
             }
-            m_low += m_low;
-            m_high += m_high;
-            m_value = 2 * m_value + static_cast<uint32_t>(getBit());
+            windowBits = 64;
         }
+        int64_t pastEnd() const { return taken - size * 8; }
+        int64_t bytesStarted() const { return (taken + 7) / 8; }
+    };
+
+    // The symbol whose cumulative interval holds x: the smallest i >= 1
+    // with symCum[i] <= x. Frequent symbols sit at the front of the table,
+    // so a short scan finds most; the rest are found by bisection.
+    int findSymbol(uint32_t x) const
+    {
+        const auto &cum = m_model.symCum;
+        constexpr int kScan = 8;
+        for (int i = 1; i <= kScan; ++i)
+            if (cum[static_cast<size_t>(i)] <= x)
+                return i;
+        int i = kScan + 1;
+        int j = kSymbols;
+        while (i < j) {
+            const int k = (i + j) / 2;
+            if (cum[static_cast<size_t>(k)] > x)
+                i = k + 1;
+            else
+                j = k;
+        }
+        return i;
     }
 
-    int decodeChar()
+    // The position distribution never changes, so the position of every
+    // cumulative value is looked up in a table made once. Values at or past
+    // the total (only corrupt data gives them) fall in position 0, as the
+    // bisection of the classic decoder gives.
+    static int positionOf(uint32_t x)
     {
-        const uint32_t range = m_high - m_low;
-        const uint32_t total = m_model.symCum[0];
-        // Unsigned arithmetic wraps on corrupt data exactly as the format's
-        // 32-bit reference does; the search still lands on a valid symbol.
-        const uint32_t x = static_cast<uint32_t>(((m_value - m_low + 1) * total - 1) / range);
-        const int sym = m_model.findSymbol(x);
-        m_high = m_low + static_cast<uint32_t>(uint64_t(range) * m_model.symCum[static_cast<size_t>(sym - 1)] / total);
-        m_low += static_cast<uint32_t>(uint64_t(range) * m_model.symCum[static_cast<size_t>(sym)] / total);
-        normalise();
-        const int ch = m_model.symToChar[static_cast<size_t>(sym)];
-        m_model.update(sym);
-        return ch;
-    }
-
-    int decodePosition()
-    {
-        const uint32_t range = m_high - m_low;
-        const uint32_t total = m_model.positionCum[0];
-        const uint32_t x = static_cast<uint32_t>(((m_value - m_low + 1) * total - 1) / range);
-        const int position = m_model.findPosition(x);
-        m_high = m_low
-                 + static_cast<uint32_t>(uint64_t(range) * m_model.positionCum[static_cast<size_t>(position)] / total);
-        m_low
-            += static_cast<uint32_t>(uint64_t(range) * m_model.positionCum[static_cast<size_t>(position + 1)] / total);
-        normalise();
-        return position;
+        static const std::vector<uint16_t> table = [] {
+            const Model model;
+            std::vector<uint16_t> t(model.positionCum[0]);
+            for (int p = 0; p < N; ++p)
+                for (uint32_t v = model.positionCum[static_cast<size_t>(p + 1)];
+                     v < model.positionCum[static_cast<size_t>(p)]; ++v)
+                    t[v] = static_cast<uint16_t>(p);
+            return t;
+        }();
+        return x < table.size() ? table[x] : 0;
     }
 
     const uint8_t *m_data;
     qsizetype m_size;
-    qsizetype m_pos = 0;
-    unsigned m_buffer = 0;
-    unsigned m_mask = 0;
-    int64_t m_bitsPastEnd = 0;
     Model m_model;
-    uint32_t m_low = 0;
-    uint32_t m_high = Q4;
-    uint32_t m_value = 0;
 };
 
 } // namespace

@@ -78,8 +78,13 @@ TEST(Lzari, roundTripsDataOfManyShapes)
     QRandomGenerator rng(20160601);
     std::vector<QByteArray> inputs = {
         QByteArray(1, ' '), // matches the ring's initial spaces
-        QByteArray(5000, ' '), QByteArray(100000, '\0'), // long runs: frequency halving
+        QByteArray(5000, ' '),
+        QByteArray(100000, '\0'), // long runs: frequency halving
         QByteArray(4097, 'x'), // crosses the ring's wrap
+        // Early matches reaching back past the start, partly into the ring's
+        // initial spaces and partly into the output.
+        QByteArray("x") + QByteArray(70, ' ') + QByteArray("x  x   x"),
+        QByteArray("ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab "),
     };
     for (int size : {2, 3, 59, 60, 61, 4095, 4096, 4097, 20000})
         inputs.push_back(randomBytes(rng, size, 256));
