@@ -85,6 +85,7 @@ public:
         NoteAnchoring::attachToCells(m_doc.parts(), m_doc.text(), false);
         readTitleBlock();
         readCells();
+        readTriplets();
         finishParts();
         return std::move(m_score);
     }
@@ -334,6 +335,7 @@ private:
             v.last = std::make_pair(v.part.measures.size() - 1, v.current().notes.size() - 1);
             if (!note.rest)
                 m_rowNotesDone.push_back(NoteRef{cell.channel, v.last->first, v.last->second, m_column});
+            m_noteOfCell[index] = NoteRef{cell.channel, v.last->first, v.last->second, m_column};
             return true;
         }
         if (symbol == u'-' || symbol == u'.' || symbol == u'X' || symbol == u'x') {
@@ -409,6 +411,47 @@ private:
         }
     }
 
+    // Notes under a tuplet part showing "3" from its first to its last note
+    // are a triplet: they sound in two thirds of their written length.
+    void readTriplets()
+    {
+        for (int i = 0; i < m_doc.parts().count(); ++i) {
+            ScorePart &part = m_doc.parts().at(i);
+            const int32_t kind = part.kindCode();
+            if (kind != PartKind::TupletArch && kind != PartKind::FilledTupletArch
+                && kind != PartKind::FlatTupletBracket && kind != PartKind::ThinTupletArch)
+                continue;
+            if (part.text.trimmed() != QLatin1String("3")) {
+                warnOnce(QStringLiteral("tuplet marks other than \"3\" are not exported"));
+                continue;
+            }
+            std::vector<int> cells;
+            if (NoteAnchoring::computeAnchors(part, m_doc.text(), &cells) < 2 || cells.size() < 2)
+                continue;
+            const auto [low, high] = std::minmax(cells.front(), cells.back());
+            std::vector<Note *> notes;
+            for (auto it = m_noteOfCell.lower_bound(low); it != m_noteOfCell.end() && it->first <= high; ++it) {
+                const NoteRef &ref = it->second;
+                notes.push_back(&m_voices[ref.part].part.measures[ref.measure].notes[ref.note]);
+            }
+            bool plain = notes.size() >= 2;
+            int total = 0;
+            for (const Note *n : notes) {
+                plain = plain && n->tuplet == TupletMark::None && !n->tieStop && !n->tieStart;
+                total += n->ticks;
+            }
+            // A triplet fills a whole number of its written values' thirds.
+            if (!plain || total % 3 != 0) {
+                warnOnce(QStringLiteral("a tuplet mark that does not cover whole notes is not exported"));
+                continue;
+            }
+            for (size_t k = 0; k < notes.size(); ++k)
+                notes[k]->tuplet = k == 0                  ? TupletMark::Start
+                                   : k + 1 == notes.size() ? TupletMark::Stop
+                                                           : TupletMark::Inside;
+        }
+    }
+
     void finishParts()
     {
         size_t longest = 0;
@@ -441,6 +484,7 @@ private:
     QSet<int> m_partStarted;
     bool m_keySeen = false;
     int m_column = 0;
+    std::map<int, NoteRef> m_noteOfCell; // cell index of each note and rest
 };
 
 } // namespace

@@ -22,6 +22,7 @@ struct PlannedCell {
     bool text = false; // a text cell (the time signature written out)
     const Note *lyricNote = nullptr; // the note whose syllables go under this cell
     int tempo = 0; // a tempo that starts with this cell
+    TupletMark tuplet = TupletMark::None; // on the heads of triplet notes
 };
 
 struct PlannedMeasure {
@@ -63,6 +64,7 @@ public:
         }
         typeRows(measures);
         m_doc.text().relayout();
+        placeTripletArcs();
         m_doc.setPageCount(m_doc.text().pageCount());
         NoteAnchoring::attachToCells(m_doc.parts(), m_doc.text(), false);
     }
@@ -194,6 +196,8 @@ private:
         }
         const bool sings = !note.rest && !note.tieStop && !note.lyrics.empty();
         add(m, head, sings ? &note : nullptr, note.tempo);
+        if (head != 0)
+            m.cells.back().tuplet = note.tuplet;
         ticks -= kUnderlineTicks[underlines];
         if (underlines == 0) {
             // Whole quarters as dashes, each after a space; what is left as dots.
@@ -260,6 +264,25 @@ private:
         return m;
     }
 
+    // A "3" arc over each triplet, its ends on the first and last note, as
+    // a user places one from the palette.
+    void placeTripletArcs()
+    {
+        const ScoreText &text = m_doc.text();
+        for (const auto &[first, last] : m_triplets) {
+            const Box a = text.cell(first).box;
+            const Box b = text.cell(last).box;
+            if (text.cell(first).row != text.cell(last).row)
+                continue;
+            ScorePart arc = ScorePart::create(PartKind::TupletArch);
+            const int bottom = a.top + 1;
+            arc.rect = Box{(a.left + a.right) / 2 - 2, bottom - 14, (b.left + b.right) / 2 + 3, bottom};
+            arc.anchorMode = AnchorMode::BottomLeftAndRight;
+            m_doc.parts().add(arc);
+        }
+        m_doc.parts().clearSelection();
+    }
+
     void typeCell(uint32_t code, const LogFont &font)
     {
         ScoreText &text = m_doc.text();
@@ -297,7 +320,15 @@ private:
                 if (cell->tempo > 0)
                     m_tempo = cell->tempo;
                 typeCell(cell->code, notation);
+                const int at = m_doc.text().caret() - 1;
+                if (cell->tuplet == TupletMark::Start)
+                    m_tupletStart = at;
+                else if (cell->tuplet == TupletMark::Stop && m_tupletStart >= 0) {
+                    m_triplets.emplace_back(m_tupletStart, at);
+                    m_tupletStart = -1;
+                }
             }
+            m_tupletStart = -1; // a bracket does not run over a row end
             typeCell(GlyphCode::LineEnd, notation);
             const bool lyrics = typeLyrics(row, textFont);
             if (lyrics && end < measures.size())
@@ -371,6 +402,8 @@ private:
     uint16_t m_volume = 0x7F7F;
     int8_t m_transpose = 0;
     int m_tempo = 120;
+    int m_tupletStart = -1;
+    std::vector<std::pair<int, int>> m_triplets; // first and last head cell of each triplet
 };
 
 } // namespace

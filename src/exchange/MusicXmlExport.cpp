@@ -291,7 +291,13 @@ private:
     {
         const StaffPitch pitch = toStaff(key, note.pitch);
         const std::vector<WrittenValue> values = writtenValues(note.ticks);
+        const bool triplet = note.tuplet != TupletMark::None;
+        int written = 0; // of the values so far
         for (size_t i = 0; i < values.size(); ++i) {
+            // A triplet sounds in two thirds of its written length.
+            const int before = triplet ? written * 2 / 3 : written;
+            written += values[i].ticks;
+            const int duration = (triplet ? written * 2 / 3 : written) - before;
             const bool first = i == 0;
             const bool last = i + 1 == values.size();
             const bool tieStop = !note.rest && (first ? note.tieStop : true);
@@ -307,7 +313,7 @@ private:
                 text("octave", QString::number(pitch.octave));
                 m_xml.writeEndElement();
             }
-            text("duration", QString::number(values[i].ticks));
+            text("duration", QString::number(duration));
             if (tieStop) {
                 m_xml.writeEmptyElement(QStringLiteral("tie"));
                 m_xml.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
@@ -332,8 +338,21 @@ private:
                     text("accidental", QLatin1String(accidentalName(pitch.alter)));
                 measureAlters[place] = pitch.alter;
             }
-            if (tieStop || tieStart) {
+            if (triplet) {
+                m_xml.writeStartElement(QStringLiteral("time-modification"));
+                text("actual-notes", QStringLiteral("3"));
+                text("normal-notes", QStringLiteral("2"));
+                m_xml.writeEndElement();
+            }
+            const bool tupletStart = note.tuplet == TupletMark::Start && first;
+            const bool tupletStop = note.tuplet == TupletMark::Stop && last;
+            if (tieStop || tieStart || tupletStart || tupletStop) {
                 m_xml.writeStartElement(QStringLiteral("notations"));
+                if (tupletStart || tupletStop) {
+                    m_xml.writeEmptyElement(QStringLiteral("tuplet"));
+                    m_xml.writeAttribute(QStringLiteral("type"),
+                                         tupletStart ? QStringLiteral("start") : QStringLiteral("stop"));
+                }
                 if (tieStop) {
                     m_xml.writeEmptyElement(QStringLiteral("tied"));
                     m_xml.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));

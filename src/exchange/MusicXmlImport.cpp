@@ -34,6 +34,8 @@ struct RawNote {
     QString voice;
     int actual = 0; // time modification
     int normal = 0;
+    bool tupletStart = false;
+    bool tupletStop = false;
     std::vector<std::pair<QString, Lyric>> lyrics; // (number, lyric)
 };
 
@@ -627,7 +629,11 @@ private:
                             raw.tieStop = true;
                         else if (type == QLatin1String("start"))
                             raw.tieStart = true;
-                    } else if (n != QLatin1String("tuplet")) {
+                    } else if (n == QLatin1String("tuplet")) {
+                        const auto type = m_xml.attributes().value(QLatin1String("type"));
+                        raw.tupletStart = raw.tupletStart || type == QLatin1String("start");
+                        raw.tupletStop = raw.tupletStop || type == QLatin1String("stop");
+                    } else {
                         leftOut(n);
                     }
                     return skip();
@@ -704,7 +710,9 @@ private:
             // Jianpu writes a tuplet at its plain value; only triplets get a bracket.
             ticks = ticks * raw.actual / raw.normal;
             if (raw.actual == 3 && raw.normal == 2)
-                note.tuplet = TupletMark::Inside;
+                note.tuplet = raw.tupletStart  ? TupletMark::Start
+                              : raw.tupletStop ? TupletMark::Stop
+                                               : TupletMark::Inside;
             else
                 warnOnce(QStringLiteral("tuplets other than triplets are written at their plain note values"));
         }
@@ -777,11 +785,15 @@ private:
         for (Part &part : m_score.parts)
             for (Measure &measure : part.measures) {
                 std::vector<Note> &notes = measure.notes;
+                // Where the file does not mark a bracket's ends, a run of
+                // triplet notes is one bracket.
                 for (size_t i = 0; i < notes.size(); ++i) {
                     if (notes[i].tuplet != TupletMark::Inside)
                         continue;
-                    const bool before = i > 0 && notes[i - 1].tuplet != TupletMark::None;
-                    const bool after = i + 1 < notes.size() && notes[i + 1].tuplet == TupletMark::Inside;
+                    const bool before
+                        = i > 0 && notes[i - 1].tuplet != TupletMark::None && notes[i - 1].tuplet != TupletMark::Stop;
+                    const bool after = i + 1 < notes.size() && notes[i + 1].tuplet != TupletMark::None
+                                       && notes[i + 1].tuplet != TupletMark::Start;
                     if (!before)
                         notes[i].tuplet = TupletMark::Start;
                     else if (!after)

@@ -6,6 +6,7 @@
 
 #include "exchange/MusicXmlExport.h"
 #include "exchange/MusicXmlImport.h"
+#include "parts/NoteAnchoring.h"
 
 #include <QTemporaryDir>
 
@@ -109,4 +110,49 @@ TEST_F(RoundTrip, threeOctaveDotsLyricsAndTheCompressedContainer)
         .type(1, QStringLiteral("3 / 1 2 3 4 |\r"));
     t.typeText(QStringLiteral("啊 咿 呀  Tra-la la ho"));
     check(doc, ".mxl");
+}
+
+// Three eighths under a "3" arc sound as a triplet in staff notation
+// (time-modification 3:2) and come back as eighths under an arc.
+TEST_F(RoundTrip, tripletsUnderAThreeArc)
+{
+    CMelontaDoc doc;
+    Typist t(doc);
+    t.keyLine(QStringLiteral("1=C  2/4"))
+        .type(0, QStringLiteral("1 "))
+        .type(1, QStringLiteral("123"))
+        .type(0, QStringLiteral(" / 5 - |"));
+    ScoreText &text = doc.text();
+    const Box a = text.cell(2).box;
+    const Box b = text.cell(4).box;
+    ScorePart arc = ScorePart::create(PartKind::TupletArch);
+    arc.rect = Box{(a.left + a.right) / 2 - 2, a.top - 13, (b.left + b.right) / 2 + 3, a.top + 1};
+    arc.anchorMode = AnchorMode::BottomLeftAndRight;
+    doc.parts().add(arc);
+    doc.parts().clearSelection();
+    NoteAnchoring::attachToCells(doc.parts(), text, false);
+
+    const QByteArray xml = exchange::writeMusicXml(exchange::readJianpu(doc, exchange::JianpuGlyphs::fromServices()));
+    EXPECT_EQ(xml.count("<actual-notes>3</actual-notes>"), 3);
+    EXPECT_EQ(xml.count("<duration>32</duration>"), 3);
+    EXPECT_EQ(xml.count("<tuplet type="), 2);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("triplet.musicxml"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(xml);
+    out.close();
+    if (const Validation v = validateMusicXml(file); v.ran)
+        EXPECT_TRUE(v.valid) << v.output.toStdString();
+
+    check(doc);
+    exchange::Score score;
+    QString error;
+    ASSERT_TRUE(exchange::readMusicXml(xml, 1, &score, &error));
+    CMelontaDoc imported;
+    exchange::writeJianpu(score, imported, nullptr);
+    int arcs = 0;
+    for (int i = 0; i < imported.parts().count(); ++i)
+        arcs += imported.parts().at(i).kindCode() == PartKind::TupletArch ? 1 : 0;
+    EXPECT_EQ(arcs, 1);
 }
