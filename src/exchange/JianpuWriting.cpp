@@ -316,11 +316,13 @@ private:
                     row.push_back(&cell);
             while (!row.empty() && glyphOf(row.back()->code) == glyphOf(m_glyphs.space(0)))
                 row.pop_back();
+            std::vector<int> typedAt;
             for (const PlannedCell *cell : row) {
                 if (cell->tempo > 0)
                     m_tempo = cell->tempo;
                 typeCell(cell->code, notation);
                 const int at = m_doc.text().caret() - 1;
+                typedAt.push_back(at);
                 if (cell->tuplet == TupletMark::Start)
                     m_tupletStart = at;
                 else if (cell->tuplet == TupletMark::Stop && m_tupletStart >= 0) {
@@ -330,7 +332,7 @@ private:
             }
             m_tupletStart = -1; // a bracket does not run over a row end
             typeCell(GlyphCode::LineEnd, notation);
-            const bool lyrics = typeLyrics(row, textFont);
+            const bool lyrics = typeLyrics(row, typedAt, textFont);
             if (lyrics && end < measures.size())
                 typeCell(GlyphCode::LineEnd, textFont);
             next = end;
@@ -339,7 +341,7 @@ private:
 
     // Each verse of the row as a text row: a syllable under every sung note,
     // a space under everything else, each cell aligned with the one above.
-    bool typeLyrics(const std::vector<const PlannedCell *> &row, const LogFont &font)
+    bool typeLyrics(const std::vector<const PlannedCell *> &row, const std::vector<int> &typedAt, const LogFont &font)
     {
         size_t verses = 0;
         for (const PlannedCell *cell : row)
@@ -347,7 +349,52 @@ private:
                 verses = std::max(verses, cell->lyricNote->lyrics.size());
         ScoreText &text = m_doc.text();
         bool any = false;
+        bool laidOut = false;
         for (size_t verse = 0; verse < verses; ++verse) {
+            const auto syllableOf = [&](const PlannedCell *cell) -> QString {
+                const Note *note = cell->lyricNote;
+                if (!note || note->lyrics.size() <= verse || !note->lyrics[verse])
+                    return {};
+                QString syllable = note->lyrics[verse]->text;
+                syllable.remove(QLatin1Char(' '));
+                if (note->lyrics[verse]->continues)
+                    syllable += QLatin1Char('-');
+                return syllable;
+            };
+            bool words = false;
+            for (const PlannedCell *cell : row)
+                words = words || syllableOf(cell).size() > 1;
+            if (words) {
+                // Syllables of several letters keep their own width; spaces
+                // before each bring it under its note as nearly as they can.
+                if (!laidOut) {
+                    text.relayout();
+                    laidOut = true;
+                }
+                const TextMeasurer &measurer = TextServices::measurer();
+                const int space = std::max(1, measurer.measure(font, QStringLiteral(" ")).width());
+                int x = text.cell(typedAt.front()).box.left;
+                bool first = true;
+                for (size_t i = 0; i < row.size(); ++i) {
+                    const QString syllable = syllableOf(row[i]);
+                    if (syllable.isEmpty())
+                        continue;
+                    const int target = text.cell(typedAt[i]).box.left;
+                    int spaces = target > x ? (target - x + space / 2) / space : 0;
+                    if (!first)
+                        spaces = std::max(spaces, 1);
+                    for (int k = 0; k < spaces; ++k)
+                        text.insertCode(u' ', &font, 0);
+                    x += spaces * space;
+                    for (QChar c : syllable)
+                        text.insertCode(c.unicode(), &font, 0);
+                    x += measurer.measure(font, syllable).width();
+                    first = false;
+                }
+                text.insertCode(GlyphCode::LineEnd, &font, 0);
+                any = true;
+                continue;
+            }
             QStringList cells;
             bool hasSyllable = false;
             int extra = 0; // cells a long syllable took from the spaces after it
