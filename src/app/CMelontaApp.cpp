@@ -2,6 +2,7 @@
 
 #include "app/AutoSaver.h"
 #include "app/CMainFrame.h"
+#include "app/ConfigDatabase.h"
 #include "app/MessageBoxSink.h"
 #include "app/ProgramServices.h"
 #include "app/SingleInstanceGuard.h"
@@ -52,6 +53,9 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
     QObject::connect(m_guard.get(), &SingleInstanceGuard::filesReceived, m_guard.get(),
                      [this](const QStringList &paths) { openHandedFiles(paths); });
 
+    // A settings database that cannot be used shows one message at start,
+    // and the program goes on with defaults.
+    auto quietDatabase = std::make_unique<ConfigDatabase::StartupScope>(ConfigDatabase::instance());
     m_services = std::make_unique<ProgramServices>(ProgramServices::Mode::Editor);
     const QStringList &missingFonts = m_services->missingFontFiles();
     if (!missingFonts.isEmpty())
@@ -59,6 +63,7 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
                                .arg(missingFonts.join(QLatin1Char('\n'))));
 
     m_frame = std::make_unique<CMainFrame>(m_services->keyTable());
+    quietDatabase.reset();
     const QStringList &files = line.files;
     if (line.splash)
         (new SplashWindow(m_frame.get()))->show();

@@ -25,25 +25,32 @@ void reportFailure(Access access, const CppSQLite3Exception &error)
 }
 
 // Opens the database, hands the connection to `work` and closes it again.
-// A library failure is reported once and answers `onFailure`.
+// A library failure is reported once and answers `onFailure`. Inside a
+// startup scope only the first failure is reported, and after it the
+// database is not touched again until the scope ends.
 template <typename Result, typename Work>
-Result withDatabase(const QString &path, Access access, Result onFailure, Work &&work)
+Result withDatabase(const QString &path, ConfigDatabase::Gate &gate, Access access, Result onFailure, Work &&work)
 {
+    if (gate.scopes > 0 && gate.failed)
+        return onFailure;
     try {
         CppSQLite3DB db;
         db.open(path);
         return work(db);
     } catch (const CppSQLite3Exception &error) {
         reportFailure(access, error);
+        if (gate.scopes > 0)
+            gate.failed = true;
         return onFailure;
     }
 }
 
 // Runs a query over a whole table and hands every row to `row`. False on a
 // failure, after the rows read so far.
-template <typename Row> bool readEveryRow(const QString &path, const QString &sql, Row &&row)
+template <typename Row>
+bool readEveryRow(const QString &path, ConfigDatabase::Gate &gate, const QString &sql, Row &&row)
 {
-    return withDatabase(path, Access::Read, false, [&](CppSQLite3DB &db) {
+    return withDatabase(path, gate, Access::Read, false, [&](CppSQLite3DB &db) {
         CppSQLite3Query query = db.runQuery(sql);
         for (; !query.atEnd(); query.next())
             row(query);
@@ -71,6 +78,17 @@ ConfigDatabase::ConfigDatabase(const QString &path)
 {
 }
 
+ConfigDatabase::StartupScope::StartupScope(ConfigDatabase &database)
+    : m_database(database)
+{
+    if (m_database.m_gate.scopes++ == 0)
+        m_database.m_gate.failed = false;
+}
+
+ConfigDatabase::StartupScope::~StartupScope() { --m_database.m_gate.scopes; }
+
+bool ConfigDatabase::StartupScope::failed() const { return m_database.m_gate.failed; }
+
 ConfigDatabase &ConfigDatabase::instance()
 {
     static ConfigDatabase database(DataDirectory::databasePath());
@@ -79,7 +97,7 @@ ConfigDatabase &ConfigDatabase::instance()
 
 int ConfigDatabase::readInt(const QString &section, const QString &entry, int defaultValue) const
 {
-    return withDatabase(m_path, Access::Read, defaultValue, [&](CppSQLite3DB &db) {
+    return withDatabase(m_path, m_gate, Access::Read, defaultValue, [&](CppSQLite3DB &db) {
         CppSQLite3Statement statement
             = db.prepare(QStringLiteral("select * from tb_config where strSection=?1 and strEntry=?2"));
         statement.bindText(1, section);
@@ -95,7 +113,7 @@ int ConfigDatabase::readInt(const QString &section, const QString &entry, int de
 
 bool ConfigDatabase::writeInt(const QString &section, const QString &entry, int value) const
 {
-    return withDatabase(m_path, Access::Write, false, [&](CppSQLite3DB &db) {
+    return withDatabase(m_path, m_gate, Access::Write, false, [&](CppSQLite3DB &db) {
         CppSQLite3Statement statement = db.prepare(QStringLiteral("insert into tb_config values(?1,?2,'',?3)"));
         statement.bindText(1, section);
         statement.bindText(2, entry);
@@ -111,7 +129,7 @@ bool ConfigDatabase::readBlob(const QString &, const QString &name, void *buffer
 {
     if (copied)
         *copied = 0;
-    return withDatabase(m_path, Access::Read, false, [&](CppSQLite3DB &db) {
+    return withDatabase(m_path, m_gate, Access::Read, false, [&](CppSQLite3DB &db) {
         CppSQLite3Statement statement = db.prepare(QStringLiteral("select * from tb_hexfile where strFileName=?1"));
         statement.bindText(1, name);
         CppSQLite3Query query = statement.runQuery();
@@ -135,7 +153,7 @@ bool ConfigDatabase::writeBlob(const QString &, const QString &name, const void 
                                                          QStringLiteral("Error binding blob param")));
         return false;
     }
-    return withDatabase(m_path, Access::Write, false, [&](CppSQLite3DB &db) {
+    return withDatabase(m_path, m_gate, Access::Write, false, [&](CppSQLite3DB &db) {
         CppSQLite3Statement statement = db.prepare(QStringLiteral("insert into tb_hexfile values(?1,?2)"));
         statement.bindText(1, name);
         statement.bindBytes(2, bytes, int(length));
@@ -147,7 +165,7 @@ bool ConfigDatabase::writeBlob(const QString &, const QString &name, const void 
 
 bool ConfigDatabase::readSymbolRows(QHash<QString, QString> &map) const
 {
-    return readEveryRow(m_path, QStringLiteral("select * from tb_symbol"), [&](CppSQLite3Query &query) {
+    return readEveryRow(m_path, m_gate, QStringLiteral("select * from tb_symbol"), [&](CppSQLite3Query &query) {
         const QString key = QString::number(query.intColumn(0, 0)) + QString::number(query.intColumn(1, 0));
         map.insert(key, query.textColumn(2));
     });
@@ -155,19 +173,19 @@ bool ConfigDatabase::readSymbolRows(QHash<QString, QString> &map) const
 
 bool ConfigDatabase::readMidiRows(QHash<QString, QString> &map) const
 {
-    return readEveryRow(m_path, QStringLiteral("select * from tb_midi"),
+    return readEveryRow(m_path, m_gate, QStringLiteral("select * from tb_midi"),
                         [&](CppSQLite3Query &query) { map.insert(query.textColumn(0), query.textColumn(1)); });
 }
 
 bool ConfigDatabase::readFontList(QStringList &list) const
 {
-    return readEveryRow(m_path, QStringLiteral("select * from tb_fontlist"),
+    return readEveryRow(m_path, m_gate, QStringLiteral("select * from tb_fontlist"),
                         [&](CppSQLite3Query &query) { list.append(query.textColumn(0)); });
 }
 
 bool ConfigDatabase::writeFontList(const QStringList &list) const
 {
-    return withDatabase(m_path, Access::Write, false, [&](CppSQLite3DB &db) {
+    return withDatabase(m_path, m_gate, Access::Write, false, [&](CppSQLite3DB &db) {
         // Closing the connection without "commit" rolls everything back, so
         // a failure midway keeps the stored list as it was.
         db.runStatement(QStringLiteral("begin immediate"));

@@ -25,6 +25,29 @@ public:
     // The database the program uses (DataDirectory::databasePath()).
     static ConfigDatabase &instance();
 
+    // The program's start reads dozens of values. While a scope lives, the
+    // first failed operation shows its message and every later operation
+    // answers its default at once, without opening the file again: a start
+    // over a missing, locked or corrupt database shows one message (instead
+    // of one per value, each after a minute's wait on a lock) and goes on
+    // with defaults. Scopes nest.
+    class StartupScope {
+    public:
+        explicit StartupScope(ConfigDatabase &database);
+        ~StartupScope();
+        StartupScope(const StartupScope &) = delete;
+        StartupScope &operator=(const StartupScope &) = delete;
+        // An operation inside the scope failed.
+        bool failed() const;
+
+    private:
+        ConfigDatabase &m_database;
+    };
+    struct Gate {
+        int scopes = 0;
+        bool failed = false;
+    };
+
     const QString &path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
 
@@ -57,6 +80,7 @@ public:
 
 private:
     QString m_path;
+    mutable Gate m_gate;
 };
 
 } // namespace melonta
