@@ -1,7 +1,10 @@
-// Keystroke latency in the score view on a 100-page score at zoom 1.4: one
-// typed character through key translation, the text edit with its full
-// relayout, parts following, the undo snapshot, and the repaint of the
-// visible area into the view's off-screen image. One frame is 16 ms.
+// Keystroke cost in the score view on the 100-page, 62,609-cell score of the
+// document benchmarks (with its parts), at zoom 1.4: one typed character
+// through key translation, the text edit with its layout, parts following,
+// the undo step, and the repaint of the visible area into the view's
+// off-screen image. CPU per key is the figure that counts; one frame is
+// 16 ms. BM_ResidentAfter25Edits reports the process's resident memory
+// after 25 typed notes (run it alone: --benchmark_filter=Resident).
 #include "document/ScoreText.h"
 #include "document/TextServices.h"
 #include "input/InputState.h"
@@ -11,11 +14,13 @@
 #include "view/CMelontaView.h"
 
 #include "BenchSupport.h"
+#include "LongScore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 
 namespace {
@@ -44,25 +49,6 @@ void registerNotationFonts()
         QFontDatabase::addApplicationFont(QDir(dir).filePath(QString::fromLatin1(name)));
 }
 
-// About 100 pages of rows of eight notes with spaces, laid out once.
-void fillScore(CMelontaDoc &document, int pages)
-{
-    ScoreText &text = document.text();
-    const LogFont font = LogFont::notationDefault();
-    int rows = 0;
-    while (text.pageCount() < pages) {
-        for (int r = 0; r < 50; ++r, ++rows) {
-            for (int n = 0; n < 8; ++n) {
-                const uint32_t key = static_cast<uint32_t>('1' + (n + rows) % 7);
-                text.insertCode((key << 16) | key, &font, 0);
-                text.insertCode((32u << 16) | 32u, &font, 0);
-            }
-            text.insertCode(13, &font, 0);
-        }
-        text.relayout();
-    }
-}
-
 struct Fixture {
     KeyTranslationTable table;
     InputState input;
@@ -73,7 +59,7 @@ struct Fixture {
     {
         table.loadKeyboardMap(digitKeyboardMap());
         TextServices::setKeyboardMaps(&table);
-        fillScore(document, 100);
+        bench::fillLongScore(document, 100);
         ScoreText &text = document.text();
         text.setCaretAndAnchor(text.cellCount() / 2, text.cellCount() / 2);
         view.resize(1280, 900);
@@ -100,8 +86,38 @@ void BM_TypeAndRepaint(benchmark::State &state)
     }
     state.counters["pages"] = f.document.pageCount();
     state.counters["cells"] = f.document.text().cellCount();
+    state.counters["parts"] = f.document.parts().count();
+    state.counters["cells_laid_out"] = f.document.text().lastLayoutSpan();
 }
 BENCHMARK(BM_TypeAndRepaint)->Unit(benchmark::kMillisecond);
+
+// Resident set of the process, in MiB.
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+// Not a timing: 25 typed notes fill the undo ring; the counters give the
+// resident memory then and what the ring holds.
+void BM_ResidentAfter25Edits(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Fixture f;
+        const QRect visible = f.view.viewport()->rect();
+        for (int i = 0; i < 25; ++i) {
+            f.view.editor().typeKey('5');
+            f.view.renderToBuffer(visible);
+        }
+        state.counters["resident_MiB"] = residentMiB();
+        state.counters["undo_ring_MiB"] = double(f.document.undoHistory().memoryUsage()) / (1024.0 * 1024.0);
+        state.counters["cells"] = f.document.text().cellCount();
+    }
+}
+BENCHMARK(BM_ResidentAfter25Edits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The parts of a keystroke on their own.
 void BM_RepaintVisibleArea(benchmark::State &state)

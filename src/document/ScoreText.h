@@ -146,6 +146,11 @@ public:
     // Cells the last layout placed: all of them for a whole layout, fewer
     // when it could start at a changed paragraph and stop early.
     int lastLayoutSpan() const { return m_lastLayoutSpan; }
+    // The cells whose boxes can meet the document rows from `top` to
+    // `bottom` (exclusive), as an index range, found by halving: laid-out
+    // rows only go down the pages. Every cell while the text has changed
+    // since its last layout.
+    std::pair<int, int> cellsInBand(int top, int bottom) const;
     void measureCell(ScoreCell &cell, const LogFont *font = nullptr) const;
     int lineSpacing(int preset, int value, int rowHeight) const;
     int pageCount() const { return m_pageCount; }
@@ -310,6 +315,7 @@ private:
     std::vector<int32_t> m_checkpointColumns;
     LayoutBasis m_layoutBasis;
     int m_lastLayoutSpan = 0;
+    int32_t m_tallestRow = 0;
 };
 
 } // namespace melonta

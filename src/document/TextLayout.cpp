@@ -155,6 +155,8 @@ void TextLayout::run(bool whole)
     }
     m_text.m_layoutBasis.valid = true;
     m_text.m_layoutBasis.cellCount = m_count;
+    const auto &heights = m_text.m_rowHeights;
+    m_text.m_tallestRow = heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end());
     m_text.m_layoutChanges.reset(m_count);
     m_oldCheckpoints.clear();
     m_oldColumns.clear();
@@ -638,5 +640,23 @@ int ScoreText::lineSpacing(int preset, int value, int rowHeight) const
 }
 
 int ScoreText::rowHeight(int row) const { return valueAt(m_rowHeights, row); }
+
+std::pair<int, int> ScoreText::cellsInBand(int top, int bottom) const
+{
+    const int count = cellCount();
+    const ChangedWindow &changes = m_layoutChanges;
+    const bool laidOut = m_layoutBasis.valid && !changes.everything && m_layoutBasis.cellCount == count
+                         && changes.unchangedFront >= count;
+    if (!laidOut)
+        return {0, count};
+    // A cell's box spans its row: from its top at most the tallest row down.
+    const auto begin = m_cells.begin();
+    const auto first = std::partition_point(begin, m_cells.end(), [&](const std::unique_ptr<ScoreCell> &c) {
+        return int64_t{c->box.top} + m_tallestRow <= top;
+    });
+    const auto end = std::partition_point(first, m_cells.end(),
+                                          [&](const std::unique_ptr<ScoreCell> &c) { return c->box.top < bottom; });
+    return {static_cast<int>(first - begin), static_cast<int>(end - begin)};
+}
 
 } // namespace melonta

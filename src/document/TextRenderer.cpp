@@ -46,7 +46,8 @@ void TextRenderer::drawText(QPainter &painter, const ScoreText &text, const Box 
     painter.setBackgroundMode(Qt::TransparentMode);
     const int selFirst = std::min(text.caret(), text.anchor());
     const int selEnd = std::max(text.caret(), text.anchor());
-    for (int i = 0; i < text.cellCount(); ++i) {
+    const auto [first, end] = text.cellsInBand(clip.top, clip.bottom);
+    for (int i = first; i < end; ++i) {
         const ScoreCell &cell = text.cell(i);
         if (cell.box.intersects(clip))
             paintCell(painter, cell, i >= selFirst && i < selEnd, device);

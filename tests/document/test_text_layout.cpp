@@ -471,6 +471,7 @@ std::string difference(const LaidOutText &a, const LaidOutText &b)
 // every column and line spacing preset, on narrow pages a few rows high;
 // the edits insert, delete runs, change sizes and presets in place, turn
 // glyphs into line ends and back, and now and then move the text's edges.
+// The cells drawing picks for a band are checked on the same texts.
 TEST(IncrementalLayoutTest, layoutFromTheChangedParagraphEqualsWholeLayoutOnRandomTexts)
 {
     FakeTextServices services;
@@ -564,6 +565,17 @@ TEST(IncrementalLayoutTest, layoutFromTheChangedParagraphEqualsWholeLayoutOnRand
             partial += incremental.lastLayoutSpan() < incremental.cellCount() ? 1 : 0;
             const std::string diff = difference(laidOut(incremental), laidOut(whole));
             ASSERT_EQ(diff, "") << "round " << round << ", edit " << e;
+
+            // Drawing looks only at the cells of the band it paints: every
+            // cell whose box meets the band lies in the range given for it.
+            const int bandTop = pick(2000) - 200;
+            const int bandBottom = bandTop + pick(600);
+            const auto [first, end] = incremental.cellsInBand(bandTop, bandBottom);
+            for (int i = 0; i < incremental.cellCount(); ++i) {
+                const Box &box = std::as_const(incremental).cell(i).box;
+                if (box.top < bandBottom && bandTop < box.bottom)
+                    ASSERT_TRUE(i >= first && i < end) << "cell " << i << " outside " << first << ".." << end;
+            }
         }
     }
     // Most edits leave a part of the text alone.
