@@ -28,6 +28,12 @@ FileResult ScoreFile::read(const QString &path, QByteArray *record)
     if (!file.open(QIODevice::ReadOnly))
         return FileResult::failure(
             QStringLiteral("打开文档失败：无法读取“%1”（%2）。").arg(displayName(path), file.errorString()));
+    // Refused before anything is read: no score comes near this size, and
+    // reading a huge file whole would only exhaust the memory.
+    if (file.size() > kMaxFileBytes)
+        return FileResult::failure(notAScoreFileMessage(path, QStringLiteral("文件有 %1 MB，超过简谱文件的上限 %2 MB")
+                                                                  .arg(file.size() / (1024 * 1024))
+                                                                  .arg(kMaxFileBytes / (1024 * 1024))));
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return FileResult::failure(

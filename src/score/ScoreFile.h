@@ -23,6 +23,10 @@ struct FileResult {
 
 class ScoreFile {
 public:
+    // Larger files are refused without being read. A million-cell score
+    // compresses to about 15 MB; the limit leaves ample room above that.
+    static constexpr qint64 kMaxFileBytes = qint64(256) * 1024 * 1024;
+
     // Reads the whole file and decompresses it into *record (empty for a
     // stored length of 0).
     static FileResult read(const QString &path, QByteArray *record);
