@@ -5,7 +5,10 @@
 # not instrumented; leak reports are off because Qt keeps process-wide caches.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# scripts/test.sh has run the setup already.
+if [ "${MELONTA_SKIP_SETUP:-0}" != 1 ]; then
+  bash scripts/setup.sh
+fi
 SANITIZE=${MELONTA_SANITIZE:-address,undefined}
 BUILD_DIR=${BUILD_DIR:-build-${SANITIZE//,/-}}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
