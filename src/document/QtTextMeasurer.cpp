@@ -77,6 +77,9 @@ struct QtTextMeasurer::Cache {
     std::atomic<bool> stale{false};
     std::unordered_map<LogFont, std::unique_ptr<Font>, LogFontHash> fonts;
     int texts = 0;
+    // The font asked for last: neighbouring cells nearly always share one.
+    const LogFont *lastRecord = nullptr;
+    Font *lastFont = nullptr;
     // Receives the font database's change signal; its destruction ends the
     // connection.
     std::unique_ptr<QObject> watcher;
@@ -85,6 +88,8 @@ struct QtTextMeasurer::Cache {
     {
         fonts.clear();
         texts = 0;
+        lastRecord = nullptr;
+        lastFont = nullptr;
     }
 
     // Called with the mutex held.
@@ -93,9 +98,13 @@ struct QtTextMeasurer::Cache {
         watchFontDatabase();
         if (stale.exchange(false))
             clear();
+        if (lastRecord && *lastRecord == record)
+            return *lastFont;
         auto it = fonts.find(record);
         if (it == fonts.end())
             it = fonts.emplace(record, std::make_unique<Font>(record)).first;
+        lastRecord = &it->first;
+        lastFont = it->second.get();
         return *it->second;
     }
 
