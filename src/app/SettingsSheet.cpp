@@ -9,6 +9,7 @@
 #include "controls/CommandIds.h"
 #include "document/UserMessages.h"
 #include "input/InputState.h"
+#include "parts/ui/CSbFontDialog.h"
 #include "view/CMelontaView.h"
 
 #include <QCheckBox>
@@ -298,6 +299,16 @@ void EditPropPage::followSwitches()
 void EditPropPage::choosePartFont(bool note)
 {
     const FontSlot slot = note ? PartNote : PartText;
+    if (note) {
+        // Note fonts come from the notation faces only, so they get the
+        // note-font dialog rather than the general font chooser.
+        CSbFontDialog dialog(m_fonts[slot], this);
+        if (dialog.exec() == QDialog::Accepted) {
+            m_fonts[slot] = dialog.font();
+            m_partNoteFace->setText(m_fonts[slot].faceName());
+        }
+        return;
+    }
     if (const auto font = chooseFont(this, m_fonts[slot], QStringLiteral("字体"))) {
         m_fonts[slot] = *font;
         (note ? m_partNoteFace : m_partTextFace)->setText(font->faceName());

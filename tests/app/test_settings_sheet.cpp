@@ -5,6 +5,7 @@
 
 #include "app/SettingsSheet.h"
 #include "parts/PartList.h"
+#include "parts/ui/CSbFontDialog.h"
 #include "score/UndoHistory.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace melonta {
 namespace {
@@ -75,6 +77,23 @@ TEST_F(SettingsSheetTest, opensOnTheAskedPageWithTheSettingsAndTheirEnableRules)
     EXPECT_TRUE(edit<QSpinBox>(sheet, 1091)->isEnabled());
     EXPECT_FALSE(edit<QComboBox>(sheet, 1206)->isVisibleTo(&sheet));
     EXPECT_EQ(edit<QLabel>(sheet, 1047)->text(), AppSettings::instance().defaultPartTextFont().faceName());
+}
+
+TEST_F(SettingsSheetTest, partNoteFontButtonOffersOnlyTheNotationFaces)
+{
+    SettingsSheet sheet(AppSettings::instance(), SettingsSheet::EditPage, {});
+    bool sawNoteFontDialog = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<CSbFontDialog *>(QApplication::activeModalWidget());
+        sawNoteFontDialog = dialog != nullptr;
+        if (!dialog)
+            return;
+        dialog->faceList()->setCurrentIndex(2);
+        dialog->accept();
+    });
+    edit<QPushButton>(sheet, 1034)->click();
+    EXPECT_TRUE(sawNoteFontDialog);
+    EXPECT_EQ(edit<QLabel>(sheet, 1046)->text(), CSbFontDialog::faceOfEntry(2));
 }
 
 TEST_F(SettingsSheetTest, restoringDefaultsStoresTheIntegersAtOnceAndSurvivesCancel)
