@@ -55,6 +55,20 @@ int32_t ScoreText::takeKey()
     return key;
 }
 
+void ScoreText::clearAttachedParts(int index)
+{
+    ScoreCell &c = *m_cells[static_cast<size_t>(index)];
+    c.attachedFlag = 0;
+    c.attachedParts.clear();
+}
+
+void ScoreText::attachPart(int index, ScorePart *part)
+{
+    ScoreCell &c = *m_cells[static_cast<size_t>(index)];
+    c.attachedFlag = 1;
+    c.attachedParts.push_back(part);
+}
+
 bool ScoreText::clearAttachedMarks()
 {
     bool any = false;

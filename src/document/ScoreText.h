@@ -79,6 +79,10 @@ public:
     // since), so parts can follow their cells without a walk over the text.
     // Keys are unique within a text.
     const ScoreCell *cellWithKey(int key) const;
+    // The page parts hanging on a cell are neither stored nor laid out, so
+    // changing them does not count as an edit of the cell.
+    void clearAttachedParts(int index);
+    void attachPart(int index, ScorePart *part);
 
     // --- whole-text operations ---------------------------------------------
     void appendLineEnd();

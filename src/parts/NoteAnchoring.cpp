@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace melonta {
 
@@ -18,16 +19,19 @@ ScoreTextAnchorCells::ScoreTextAnchorCells(ScoreText &text)
     // map per pass keeps it linear in the number of cells.
     m_indexOfKey.reserve(static_cast<size_t>(text.cellCount()));
     for (int i = 0; i < text.cellCount(); ++i)
-        m_indexOfKey.emplace(text.cell(i).key, i);
+        m_indexOfKey.emplace(std::as_const(text).cell(i).key, i);
 }
 
 int ScoreTextAnchorCells::count() const { return m_text.cellCount(); }
 
-int32_t ScoreTextAnchorCells::key(int index) const { return m_text.cell(index).key; }
+// Reading goes through the text's read-only accessor: a cell handed out
+// for writing counts as edited, and the next layout and undo step would
+// then look at the whole text again.
+int32_t ScoreTextAnchorCells::key(int index) const { return std::as_const(m_text).cell(index).key; }
 
-Box ScoreTextAnchorCells::hitRect(int index) const { return m_text.cell(index).box; }
+Box ScoreTextAnchorCells::hitRect(int index) const { return std::as_const(m_text).cell(index).box; }
 
-Box ScoreTextAnchorCells::positionRect(int index) const { return m_text.cell(index).box; }
+Box ScoreTextAnchorCells::positionRect(int index) const { return std::as_const(m_text).cell(index).box; }
 
 int ScoreTextAnchorCells::findByKey(int32_t key) const
 {
@@ -40,18 +44,13 @@ int ScoreTextAnchorCells::findByKey(int32_t key) const
 void ScoreTextAnchorCells::clearAttachments()
 {
     for (int i = 0; i < m_text.cellCount(); ++i) {
-        ScoreCell &cell = m_text.cell(i);
-        cell.attachedFlag = 0;
-        cell.attachedParts.clear();
+        const ScoreCell &cell = std::as_const(m_text).cell(i);
+        if (cell.attachedFlag != 0 || !cell.attachedParts.empty())
+            m_text.clearAttachedParts(i);
     }
 }
 
-void ScoreTextAnchorCells::attach(int index, ScorePart *part)
-{
-    ScoreCell &cell = m_text.cell(index);
-    cell.attachedFlag = 1;
-    cell.attachedParts.push_back(part);
-}
+void ScoreTextAnchorCells::attach(int index, ScorePart *part) { m_text.attachPart(index, part); }
 
 namespace NoteAnchoring {
 

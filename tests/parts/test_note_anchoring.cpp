@@ -325,3 +325,24 @@ TEST(NoteAnchoring, attachingManyPartsFindsTheSameCellsAsOnePartAtATime)
     }
     EXPECT_GT(anchored, 50); // the layout really puts points on cells
 }
+
+TEST(NoteAnchoring, attachingToTheWholeTextKeepsTheNextEditSmall)
+{
+    // Attaching reads every cell; only the cells whose attachments change
+    // may count as edited, or the next keystroke lays out the whole text.
+    ScoreText text;
+    text.setTextRectangle(Box{40, 40, 740, 900});
+    for (int i = 0; i < 3000; ++i)
+        text.insertCode(i % 31 == 30 ? GlyphCode::LineEnd : 0x31u, nullptr, 0);
+    text.relayout();
+    PartList parts;
+    const Box b = std::as_const(text).cell(10).box;
+    parts.add(partWithMode(1, {b.left, b.top, b.left + 5, b.top + 5}));
+    NoteAnchoring::attachToCells(parts, text, false);
+    NoteAnchoring::attachToCells(parts, text, false);
+
+    text.setCaretAndAnchor(1500, 1500);
+    text.typeCode(0x31, nullptr, 0);
+    EXPECT_LE(text.lastLayoutSpan(), 64);
+    EXPECT_EQ(std::as_const(text).cell(10).attachedParts.size(), 1u);
+}
