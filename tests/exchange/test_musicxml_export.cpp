@@ -5,6 +5,7 @@
 #include "ExchangeFixture.h"
 
 #include "exchange/MusicXmlExport.h"
+#include "exchange/MusicXmlImport.h"
 #include "exchange/MxlContainer.h"
 
 #include <QDomDocument>
@@ -273,5 +274,30 @@ TEST_F(MusicXmlExport, writtenValuesSplitLengthsIntoTiedValues)
         if (QByteArray(c.values).endsWith('?'))
             continue; // only the total matters
         EXPECT_EQ(names.join(QLatin1Char(' ')), QString::fromLatin1(c.values)) << c.ticks;
+    }
+}
+
+// Scores made by importing the real samples export as valid MusicXML too:
+// key changes, triplets, ties, rests and long lyrics included.
+TEST_F(MusicXmlExport, importedSamplesExportAsValidMusicXml)
+{
+    SKIP_WITHOUT_SCHEMA();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir samples(QDir(sharedDir()).filePath(QStringLiteral("musicxml-samples")));
+    const QStringList files
+        = samples.entryList({QStringLiteral("*.xml"), QStringLiteral("*.mxl")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no samples in " << samples.path().toStdString();
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        CMelontaDoc doc;
+        QString error;
+        ASSERT_TRUE(exchange::importMusicXml(samples.filePath(name), 1, doc, &error)) << error.toStdString();
+        const QString out = dir.filePath(name + QStringLiteral(".musicxml"));
+        ASSERT_TRUE(exchange::exportMusicXml(doc, out, &error)) << error.toStdString();
+        const Validation v = validateMusicXml(out);
+        ASSERT_TRUE(v.ran);
+        EXPECT_TRUE(v.valid) << v.output.toStdString();
     }
 }
