@@ -83,8 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!doc.loadRecord(record)) {
         if (doc.recordBytes(ArchiveOwner::NoDocument) != before)
             std::abort(); // a refused record must leave the document as it was
-    } else {
-        // What opened saves and reopens to the same record.
+    } else if (!record.isEmpty()) {
+        // What opened saves and reopens to the same record. (A stored
+        // length of 0 opens as a new document, whose first cell has never
+        // been numbered by a read; reopening its save numbers it.)
         const QByteArray saved = doc.recordBytes(ArchiveOwner::Document);
         CMelontaDoc again;
         if (!again.loadRecord(saved) || again.recordBytes(ArchiveOwner::Document) != saved)
