@@ -5,6 +5,7 @@
 #include "document/ScoreCell.h"
 #include "document/TextServices.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace melonta::exchange {
@@ -48,10 +49,10 @@ JianpuGlyphs::JianpuGlyphs(const GlyphLookup &glyphs, const KeyboardMapLookup &m
             const QString k = keyOf(d.symbol, pitched ? d.octave : 0, d.duration);
             if (!m_typed.contains(k))
                 m_typed.insert(k, word);
-            if (d.symbol == u'#' && m_sharp == 0)
-                m_sharp = word;
-            if ((d.symbol == u'b' || d.symbol == u'B') && m_flat == 0)
-                m_flat = word;
+            if (d.symbol == u'#' && m_sharps[mode] == 0)
+                m_sharps[mode] = word;
+            if ((d.symbol == u'b' || d.symbol == u'B') && m_flats[mode] == 0)
+                m_flats[mode] = word;
         }
     }
     for (const BarKey &bar : kBarKeys) {
@@ -74,6 +75,15 @@ JianpuGlyphs::JianpuGlyphs(const GlyphLookup &glyphs, const KeyboardMapLookup &m
             m_tableGlyphs[keyOf(d.symbol, pitched ? d.octave : 0, d.duration)].append(static_cast<uint16_t>(code));
         }
     }
+}
+
+uint32_t JianpuGlyphs::signIn(const uint32_t (&signs)[5], int underlines)
+{
+    // A mode without its own sign falls back to the nearest longer one.
+    for (int mode = std::clamp(underlines, 0, kModes - 1); mode >= 0; --mode)
+        if (signs[mode] != 0)
+            return signs[mode];
+    return 0;
 }
 
 JianpuGlyphs JianpuGlyphs::fromServices() { return JianpuGlyphs(TextServices::glyphs(), TextServices::keyboardMaps()); }

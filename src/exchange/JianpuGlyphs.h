@@ -36,8 +36,10 @@ public:
     uint32_t dash(int underlines) const;
     // The dot that adds `ticks` (48, 24, 12 or 6).
     uint32_t dot(int ticks) const;
-    uint32_t sharp() const { return m_sharp; }
-    uint32_t flat() const { return m_flat; }
+    // The sharp and flat typed in the duration mode of `underlines`: in the
+    // shorter modes they carry the underlines, so a beam runs on under them.
+    uint32_t sharp(int underlines) const { return signIn(m_sharps, underlines); }
+    uint32_t flat(int underlines) const { return signIn(m_flats, underlines); }
     uint32_t bar(BarGlyph kind) const;
     // The space of the duration mode, which ends a beam of underlines.
     uint32_t space(int underlines) const;
@@ -51,8 +53,10 @@ private:
     QHash<QString, QList<uint16_t>> m_tableGlyphs; // every glyph of the descriptor table, when readable
     QHash<uint16_t, BarGlyph> m_bars;
     QHash<int, uint32_t> m_barCodes;
-    uint32_t m_sharp = 0;
-    uint32_t m_flat = 0;
+    static uint32_t signIn(const uint32_t (&signs)[5], int underlines);
+
+    uint32_t m_sharps[5] = {};
+    uint32_t m_flats[5] = {};
     uint32_t m_spaces[5] = {32, 32, 32, 32, 32};
 };
 

@@ -187,7 +187,7 @@ private:
         } else {
             const int signs = note.rest ? 0 : note.pitch.accidental;
             for (int i = 0; i < std::abs(signs); ++i)
-                add(m, signs > 0 ? m_glyphs.sharp() : m_glyphs.flat());
+                add(m, signs > 0 ? m_glyphs.sharp(underlines) : m_glyphs.flat(underlines));
             head = m_glyphs.note(note.rest ? 0 : note.pitch.degree, note.rest ? 0 : note.pitch.octave, underlines);
             if (head == 0) {
                 warn(QStringLiteral("a note without a glyph in the notation font is written in the middle octave"));

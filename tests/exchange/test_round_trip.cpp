@@ -156,3 +156,30 @@ TEST_F(RoundTrip, tripletsUnderAThreeArc)
         arcs += imported.parts().at(i).kindCode() == PartKind::TupletArch ? 1 : 0;
     EXPECT_EQ(arcs, 1);
 }
+
+// Staff accidentals inside an eighth group come back as the signs the
+// eighth mode types, which carry the group's underline on under them.
+TEST_F(RoundTrip, signsInsideAnEighthGroupKeepItsUnderline)
+{
+    const KeyboardMapLookup &maps = TextServices::keyboardMaps();
+    ASSERT_NE(maps.entry(1, '#'), maps.entry(0, '#'));
+    CMelontaDoc doc;
+    Typist t(doc);
+    t.keyLine(QStringLiteral("1=C  2/4")).type(1, QStringLiteral("#12 b34 / ")).type(0, QStringLiteral("5 - |"));
+    check(doc);
+
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("signs.musicxml"));
+    QString error;
+    ASSERT_TRUE(exchange::exportMusicXml(doc, xml, &error)) << error.toStdString();
+    CMelontaDoc imported;
+    ASSERT_TRUE(exchange::importMusicXml(xml, 1, imported, &error, nullptr)) << error.toStdString();
+    int eighthSigns = 0;
+    for (int i = 0; i < imported.text().cellCount(); ++i) {
+        const uint32_t code = std::as_const(imported.text()).cell(i).codeWord;
+        EXPECT_NE(code, maps.entry(0, '#'));
+        EXPECT_NE(code, maps.entry(0, 'b'));
+        eighthSigns += code == maps.entry(1, '#') || code == maps.entry(1, 'b') ? 1 : 0;
+    }
+    EXPECT_EQ(eighthSigns, 2);
+}
