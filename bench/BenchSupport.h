@@ -5,6 +5,9 @@
 #include "document/NeutralTextServices.h"
 #include "parts/PartSettings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -39,15 +42,24 @@ private:
     PartSettings *m_previousParts = nullptr;
 };
 
+// The notation fonts built beside the benchmark programs, for benchmarks
+// whose scores are measured and drawn with them.
+enum class NotationFonts { Skip, Register };
+
 // main() of the model benchmarks: a QGuiApplication (offscreen when no
 // display is named) so fonts and painting work, the neutral services as the
 // baseline each benchmark overrides, then every benchmark.
-inline int runBenchmarks(int argc, char **argv)
+inline int runBenchmarks(int argc, char **argv, NotationFonts fonts = NotationFonts::Skip)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const BaselineServices services;
+    if (fonts == NotationFonts::Register) {
+        const QDir dir(QCoreApplication::applicationDirPath());
+        for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"})
+            QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(name)));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

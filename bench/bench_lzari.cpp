@@ -8,7 +8,7 @@
 #include "score/Lzari.h"
 
 #include "BenchSupport.h"
-#include "LargeScore.h"
+#include "LongScore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -273,7 +273,7 @@ struct Packed {
     Packed()
     {
         CMelontaDoc doc;
-        bench::fillLargeScore(doc, 100);
+        bench::fillLongScore(doc, 100);
         record = doc.recordBytes(ArchiveOwner::Document);
         container = Lzari::pack(record);
     }
@@ -312,15 +312,5 @@ BENCHMARK(BM_LzariDecode_Program)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const melonta::bench::BaselineServices services;
-    const QDir dir(QCoreApplication::applicationDirPath());
-    for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"})
-        QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(name)));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return melonta::bench::runBenchmarks(argc, argv, melonta::bench::NotationFonts::Register);
 }

@@ -7,7 +7,7 @@
 #include "score/ScoreSaver.h"
 
 #include "BenchSupport.h"
-#include "LargeScore.h"
+#include "LongScore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,7 @@ using namespace melonta;
 struct Score {
     CMelontaDoc doc;
     QTemporaryDir dir;
-    Score() { bench::fillLargeScore(doc, 100); }
+    Score() { bench::fillLongScore(doc, 100); }
 };
 
 Score &score()
@@ -79,15 +79,5 @@ BENCHMARK(BM_SaveBlocksUiThread_Background)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const melonta::bench::BaselineServices services;
-    const QDir dir(QCoreApplication::applicationDirPath());
-    for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"})
-        QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(name)));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return melonta::bench::runBenchmarks(argc, argv, melonta::bench::NotationFonts::Register);
 }

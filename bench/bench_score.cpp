@@ -161,15 +161,5 @@ BENCHMARK(BM_UndoRingMemory100Pages)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const melonta::bench::BaselineServices services;
-    const QDir dir(QCoreApplication::applicationDirPath());
-    for (const char *name : {"Melonta.ttf", "Melonta1.ttf", "Melonta2.ttf"})
-        QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(name)));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return melonta::bench::runBenchmarks(argc, argv, melonta::bench::NotationFonts::Register);
 }
