@@ -2,6 +2,7 @@
 
 #include "document/ByteOrder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -82,8 +83,11 @@ struct Model {
             charToSym[chSym] = i;
         }
         ++symFreq[i];
-        while (--i >= 0)
-            ++symCum[i];
+        // Every cumulative count in front of the symbol grows by one; a
+        // forward loop over a plain range lets the compiler use vectors.
+        uint32_t *cum = symCum.data();
+        for (int j = 0; j < i; ++j)
+            ++cum[j];
     }
 };
 
@@ -395,26 +399,46 @@ public:
         uint32_t high = Q4;
         uint32_t value = 0;
         for (int i = 0; i < 17; ++i)
-            value = 2 * value + bits.next();
+            value = 2 * value + bits.take(1);
 
-        // Each pass doubles the interval, which never exceeds 2^17, so the
-        // loop ends after at most 17 passes whatever the data says.
-        const auto normalise = [&] {
+        // Renormalising doubles the interval until it spans more than a
+        // quarter around the middle. The steps that shift out a bit both
+        // bounds share are taken together, as many as the bounds allow;
+        // only the middle (underflow) step goes one bit at a time. The steps
+        // and their order are the classic coder's, so exactly the same bits
+        // are read. The interval never exceeds 2^17, so the loop ends.
+        constexpr uint32_t kMask = Q4 - 1;
+        // Inlined, so the coder's state stays in registers.
+        const auto normalise = [&]() __attribute__((always_inline))
+        {
             for (;;) {
+                const uint32_t top = high - 1; // inclusive upper bound
                 if (low >= Q2) {
-                    value -= Q2;
-                    low -= Q2;
-                    high -= Q2;
+                    // Upper half, repeated while the low bound's next bit is 1.
+                    const int k = std::countl_one(low << 15);
+                    low = (low << k) & kMask;
+                    high = (((top << k) | ((1u << k) - 1)) & kMask) + 1;
+                    value = ((value << k) & kMask) | bits.take(k);
                 } else if (low >= Q1 && high <= Q3) {
                     value -= Q1;
                     low -= Q1;
                     high -= Q1;
-                } else if (high > Q2) {
+                    low += low;
+                    high += high;
+                    value = 2 * value + bits.take(1);
+                } else if (high <= Q2) {
+                    // Lower half with the low bound under the first quarter,
+                    // repeated while that stays so (the middle step would
+                    // otherwise come first).
+                    // Leading zeros are counted in 17 bits (a zero bound has 17).
+                    const int k = std::min(std::min(std::countl_zero(low << 15), 17) - 1,
+                                           std::min(std::countl_zero(top << 15), 17));
+                    low <<= k;
+                    high = ((top << k) | ((1u << k) - 1)) + 1;
+                    value = (value << k) | bits.take(k);
+                } else {
                     break;
                 }
-                low += low;
-                high += high;
-                value = 2 * value + bits.next();
             }
         };
 
@@ -490,42 +514,31 @@ public:
     }
 
 private:
-    // Bits most significant first, taken from a 64-bit window refilled
-    // eight bytes at a time instead of one byte per eight calls; past the
+    // Bits most significant first, up to 17 at a time, read with one
+    // unaligned 8-byte load from the byte that holds the next bit; past the
     // end the bits read as 1, as the classic reader's end-of-file value
     // does, and are counted.
     struct Bits {
         const uint8_t *data;
         int64_t size;
-        uint64_t window = 0;
-        int windowBits = 0;
         int64_t taken = 0; // bits handed out
 
-        uint32_t next()
+        uint32_t take(int k)
         {
-            if (windowBits == 0)
-                refill();
-            const auto bit = static_cast<uint32_t>(window >> 63);
-            window <<= 1;
-            --windowBits;
-            ++taken;
-            return bit;
-        }
-        void refill()
-        {
-            const int64_t byte = taken / 8; // a refill starts on a byte boundary
+            const int64_t byte = taken >> 3;
+            uint64_t w;
             if (byte + 8 <= size) {
-                uint64_t w;
                 std::memcpy(&w, data + byte, 8);
                 if constexpr (std::endian::native == std::endian::little)
                     w = __builtin_bswap64(w);
-                window = w;
             } else {
-                window = 0;
+                w = 0;
                 for (int i = 0; i < 8; ++i)
-                    window = (window << 8) | (byte + i < size ? data[byte + i] : 0xFFu);
+                    w = (w << 8) | (byte + i < size ? data[byte + i] : 0xFFu);
             }
-            windowBits = 64;
+            w <<= (taken & 7);
+            taken += k;
+            return static_cast<uint32_t>(w >> (64 - k));
         }
         int64_t pastEnd() const { return taken - size * 8; }
         int64_t bytesStarted() const { return (taken + 7) / 8; }
