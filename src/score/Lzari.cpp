@@ -31,6 +31,20 @@ constexpr uint32_t kMaxCumulative = Q1 - 1;
 // than that means the stream was cut short.
 constexpr int64_t kMaxBitsPastEnd = 16;
 
+// The fixed distribution of match positions (near positions are more
+// likely), as cumulative counts from the far end. Known when compiling, so
+// dividing by its total becomes a multiplication.
+constexpr std::array<uint32_t, N + 1> makePositionCum()
+{
+    std::array<uint32_t, N + 1> cum{};
+    cum[N] = 0;
+    for (int i = N; i >= 1; --i)
+        cum[static_cast<size_t>(i - 1)] = cum[static_cast<size_t>(i)] + 10000 / static_cast<uint32_t>(i + 200);
+    return cum;
+}
+constexpr std::array<uint32_t, N + 1> kPositionCum = makePositionCum();
+constexpr uint32_t kPositionTotal = kPositionCum[0];
+
 // Adaptive frequencies of the 314 literal/length symbols, kept sorted by
 // frequency (symbol 1 is the most frequent), and the fixed distribution of
 // match positions (near positions are more likely).
@@ -467,11 +481,10 @@ public:
                 dst[count++] = static_cast<uint8_t>(c);
             } else {
                 range = high - low;
-                total = m_model.positionCum[0];
-                x = static_cast<uint32_t>(((value - low + 1) * total - 1) / range);
+                x = static_cast<uint32_t>(((value - low + 1) * kPositionTotal - 1) / range);
                 const int position = positionOf(x);
-                high = low + range * m_model.positionCum[static_cast<size_t>(position)] / total;
-                low += range * m_model.positionCum[static_cast<size_t>(position + 1)] / total;
+                high = low + range * kPositionCum[static_cast<size_t>(position)] / kPositionTotal;
+                low += range * kPositionCum[static_cast<size_t>(position + 1)] / kPositionTotal;
                 normalise();
 
                 // The ring of the format holds the last 4096 bytes of the
