@@ -54,6 +54,9 @@ public:
             *error = m_error.isEmpty() ? describeXmlError() : m_error;
             if (m_xml.lineNumber() > 0 && m_error.isEmpty())
                 *error += QStringLiteral(" (line %1)").arg(m_xml.lineNumber());
+            // The reader's messages can quote the file, line breaks and all;
+            // a refusal stays one line.
+            *error = error->simplified();
             return false;
         }
         *score = std::move(m_score);

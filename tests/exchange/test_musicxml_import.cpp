@@ -225,6 +225,12 @@ TEST_F(MusicXmlImport, badInputGivesOneMessageAndLeavesTheScoreAlone)
         {"second-part.musicxml", good, "no part 2"},
         {"bomb.mxl", bomb, "larger than"},
         {"broken.mxl", brokenZip, "compressed"},
+        // The reader's own message quotes a public identifier broken over
+        // two lines.
+        {"doctype.musicxml",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DT>\n n=\" "
+         "\"x\">\n<score-partwise/>",
+         "malformed"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
