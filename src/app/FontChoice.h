@@ -3,6 +3,7 @@
 // on the record's face, size and style, and the answer keeps the record's
 // other fields.
 
+#include "document/FontMapping.h"
 #include "document/LogFont.h"
 
 #include <QFont>
@@ -12,10 +13,6 @@
 class QWidget;
 
 namespace melonta {
-
-// The record with face, em height (units = pixels), weight, italic,
-// underline and strike-out taken from `font`.
-LogFont logFontFrom(const QFont &font, const LogFont &base);
 
 // nullopt when the user cancelled.
 std::optional<LogFont> chooseFont(QWidget *parent, const LogFont &initial, const QString &title);

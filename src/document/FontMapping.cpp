@@ -50,4 +50,18 @@ QFont toQFont(const LogFont &font)
     return q;
 }
 
+LogFont logFontFrom(const QFont &font, const LogFont &base)
+{
+    LogFont record = base;
+    record.setFaceName(font.family());
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : pointsToUnits(font.pointSizeF());
+    record.height = -pixels;
+    record.width = 0;
+    record.weight = font.weight();
+    record.italic = font.italic() ? 1 : 0;
+    record.underline = font.underline() ? 1 : 0;
+    record.strikeOut = font.strikeOut() ? 1 : 0;
+    return record;
+}
+
 } // namespace melonta

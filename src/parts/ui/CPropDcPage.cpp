@@ -75,22 +75,6 @@ QIcon swatch(uint32_t colour)
     return QIcon(pixmap);
 }
 
-// A font record from the ordinary font dialog's answer, keeping the
-// record's other fields.
-LogFont logFontOf(const QFont &font, const LogFont &base)
-{
-    LogFont record = base;
-    record.setFaceName(font.family());
-    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : pointsToUnits(font.pointSizeF());
-    record.height = -pixels;
-    record.width = 0;
-    record.weight = font.weight();
-    record.italic = font.italic() ? 1 : 0;
-    record.underline = font.underline() ? 1 : 0;
-    record.strikeOut = font.strikeOut() ? 1 : 0;
-    return record;
-}
-
 } // namespace
 
 QStringList CPropDcPage::pictureFilters()
@@ -307,7 +291,7 @@ void CPropDcPage::fontButtonClicked()
         bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, toQFont(m_part.font), this, QStringLiteral("字体"));
         if (ok)
-            applyFont(logFontOf(chosen, m_part.font));
+            applyFont(logFontFrom(chosen, m_part.font));
     }
 }
 
