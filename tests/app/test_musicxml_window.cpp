@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, openingMusicXmlMakesAnUntitledJianpuScore)
     EXPECT_GT(opened->document()->text().cellCount(), 8);
 
     const QString broken = path(QStringLiteral("broken.mxl"));
-    ASSERT_TRUE(write(broken, QByteArray("PK\x03\x04 not really a zip", 24)));
+    ASSERT_TRUE(write(broken, QByteArray("PK\x03\x04") + " not really a zip"));
     messages().clear();
     EXPECT_EQ(frame->openScore(broken), nullptr);
     ASSERT_EQ(messages().size(), 1);
