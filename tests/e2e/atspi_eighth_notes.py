@@ -265,6 +265,27 @@ def do_action(node, wanted):
     raise Failure("no action of %s among %s on %r" % (wanted, names, name_of(node)))
 
 
+def editor_application(editor):
+    """Waits for the editor process to show on the accessibility bus and
+    returns its application node."""
+    import pyatspi
+
+    def application():
+        if editor.poll() is not None:
+            raise Failure("the editor ended with code %s" % editor.returncode)
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            try:
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.get_process_id() == editor.pid and app.childCount > 0:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    return wait_for("the editor on the accessibility bus", application, interval=0.2)
+
+
 def run_with_editor(binary, arguments, work, drive, shot_name):
     """Starts Xvfb, the accessibility bus and the editor (in folder `work`, with
     `arguments`), runs drive(editor, display), and ends every process it
@@ -324,28 +345,7 @@ def run_editor(editor, display, score):
     os.environ["DISPLAY"] = display  # for xdotool; pyatspi does not need it
     import pyatspi
 
-    def application():
-        if editor.poll() is not None:
-            raise Failure("the editor ended with code %s" % editor.returncode)
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in descendants_once(desktop):
-            try:
-                if app.get_process_id() == editor.pid and app.childCount > 0:
-                    return app
-            except Exception:
-                continue
-        return None
-
-    def descendants_once(node):
-        for i in range(node.childCount):
-            try:
-                child = node.getChildAtIndex(i)
-            except Exception:
-                continue
-            if child is not None:
-                yield child
-
-    app = wait_for("the editor on the accessibility bus", application, interval=0.2)
+    app = editor_application(editor)
     buttons = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)
     eighth = find(app, EIGHTH, buttons, "the eighth-note button")
     quarter = find(app, QUARTER, buttons, "the quarter-note button")

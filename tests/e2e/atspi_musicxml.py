@@ -95,20 +95,7 @@ def drive(editor, display, exported):
     os.environ["DISPLAY"] = display  # for xdotool; pyatspi does not need it
     import pyatspi
 
-    def application():
-        if editor.poll() is not None:
-            raise base.Failure("the editor ended with code %s" % editor.returncode)
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            try:
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.get_process_id() == editor.pid and app.childCount > 0:
-                    return app
-            except Exception:
-                continue
-        return None
-
-    app = base.wait_for("the editor on the accessibility bus", application, interval=0.2)
+    app = base.editor_application(editor)
     base.find(app, SCORE_VIEW, None, "the score view of the imported song")
     base.log("the MusicXML file opened as a score")
     window = base.wait_for("the main window", lambda: subprocess.run(

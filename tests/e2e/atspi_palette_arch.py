@@ -121,23 +121,10 @@ def run_editor(editor, display, score):
     os.environ["DISPLAY"] = display
     import pyatspi
 
-    def application():
-        if editor.poll() is not None:
-            raise base.Failure("the editor ended with code %s" % editor.returncode)
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            try:
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.get_process_id() == editor.pid and app.childCount > 0:
-                    return app
-            except Exception:
-                continue
-        return None
-
     def key(*keys):
         subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), check=True)
 
-    app = base.wait_for("the editor on the accessibility bus", application, interval=0.2)
+    app = base.editor_application(editor)
     window = base.wait_for("the main window", lambda: subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--pid", str(editor.pid), "--name", "^Melonta"],
         capture_output=True, text=True).stdout.split())[0]

@@ -67,20 +67,7 @@ def play(editor, total, display):
     os.environ["DISPLAY"] = display  # for xdotool; pyatspi does not need it
     import pyatspi
 
-    def application():
-        if editor.poll() is not None:
-            raise Failure("the editor ended with code %s" % editor.returncode)
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            try:
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.get_process_id() == editor.pid and app.childCount > 0:
-                    return app
-            except Exception:
-                continue
-        return None
-
-    app = wait_for("the editor on the accessibility bus", application, interval=0.2)
+    app = common.editor_application(editor)
     buttons = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
     button = find(app, PLAY_ALL, buttons, "the play-all button")
     wait_for("play all to be enabled", lambda: has_state(button, pyatspi.STATE_ENABLED))
