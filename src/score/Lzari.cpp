@@ -416,44 +416,36 @@ public:
             value = 2 * value + bits.take(1);
 
         // Renormalising doubles the interval until it spans more than a
-        // quarter around the middle. The steps that shift out a bit both
-        // bounds share are taken together, as many as the bounds allow;
-        // only the middle (underflow) step goes one bit at a time. The steps
-        // and their order are the classic coder's, so exactly the same bits
-        // are read. The interval never exceeds 2^17, so the loop ends.
+        // quarter around the middle. The classic coder does it one step at a
+        // time, choosing the step by comparing the bounds, and those choices
+        // follow the compressed bits, so a processor cannot predict them.
+        // Here the number of each kind of step is read off the bounds' bits:
+        // - first, one step for every leading bit both bounds share; each
+        //   shifts that bit out (0s come in below the low bound, 1s below the
+        //   high one);
+        // - then, one step for every following bit where the low bound
+        //   reads 1 and the high bound 0; each removes the second bit (the
+        //   classic "underflow" step, which keeps the first).
+        // After them neither kind applies any more. The bits are read in the
+        // classic order, so exactly the same bits are taken. On a valid
+        // stream the value lies between the bounds and shares their steps.
         constexpr uint32_t kMask = Q4 - 1;
+        constexpr uint32_t kBelowTop = Q2 - 1;
         // Inlined, so the coder's state stays in registers.
         const auto normalise = [&]() __attribute__((always_inline))
         {
-            for (;;) {
-                const uint32_t top = high - 1; // inclusive upper bound
-                if (low >= Q2) {
-                    // Upper half, repeated while the low bound's next bit is 1.
-                    const int k = std::countl_one(low << 15);
-                    low = (low << k) & kMask;
-                    high = (((top << k) | ((1u << k) - 1)) & kMask) + 1;
-                    value = ((value << k) & kMask) | bits.take(k);
-                } else if (low >= Q1 && high <= Q3) {
-                    value -= Q1;
-                    low -= Q1;
-                    high -= Q1;
-                    low += low;
-                    high += high;
-                    value = 2 * value + bits.take(1);
-                } else if (high <= Q2) {
-                    // Lower half with the low bound under the first quarter,
-                    // repeated while that stays so (the middle step would
-                    // otherwise come first).
-                    // Leading zeros are counted in 17 bits (a zero bound has 17).
-                    const int k = std::min(std::min(std::countl_zero(low << 15), 17) - 1,
-                                           std::min(std::countl_zero(top << 15), 17));
-                    low <<= k;
-                    high = ((top << k) | ((1u << k) - 1)) + 1;
-                    value = (value << k) | bits.take(k);
-                } else {
-                    break;
-                }
-            }
+            uint32_t top = high - 1; // inclusive upper bound
+            // Bits are counted in a 17-bit field moved to the top of 32.
+            const int shared = std::min(std::countl_zero((low ^ top) << 15), 17);
+            low = (low << shared) & kMask;
+            top = ((top << shared) | ((1u << shared) - 1)) & kMask;
+            value = ((value << shared) & kMask) | bits.take(shared);
+            // Now the low bound reads 0 and the high bound 1 in the first bit.
+            const int underflow = std::min(std::countl_one(low << 16), std::countl_zero(top << 16));
+            low = (low << underflow) & kBelowTop;
+            top = Q2 | ((top << underflow) & kBelowTop) | ((1u << underflow) - 1);
+            value = (value & Q2) | ((value << underflow) & kBelowTop) | bits.take(underflow);
+            high = top + 1;
         };
 
         uint64_t count = 0;
@@ -527,7 +519,7 @@ public:
     }
 
 private:
-    // Bits most significant first, up to 17 at a time, read with one
+    // Bits most significant first, 0 to 17 at a time, read with one
     // unaligned 8-byte load from the byte that holds the next bit; past the
     // end the bits read as 1, as the classic reader's end-of-file value
     // does, and are counted.
@@ -551,7 +543,8 @@ private:
             }
             w <<= (taken & 7);
             taken += k;
-            return static_cast<uint32_t>(w >> (64 - k));
+            // Two shifts, so that taking no bits gives 0 without a branch.
+            return static_cast<uint32_t>((w >> (63 - k)) >> 1);
         }
         int64_t pastEnd() const { return taken - size * 8; }
         int64_t bytesStarted() const { return (taken + 7) / 8; }
