@@ -286,6 +286,38 @@ def editor_application(editor):
     return wait_for("the editor on the accessibility bus", application, interval=0.2)
 
 
+def focus_main_window(editor):
+    """Gives the editor's main window the X input focus (there is no window
+    manager to make it active, which accelerators need); returns its id."""
+    window = wait_for("the main window", lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--pid", str(editor.pid), "--name", "^Melonta"],
+        capture_output=True, text=True).stdout.split())[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=STEP_SECONDS)
+    return window
+
+
+def focus_score_view(editor, app):
+    """The keyboard to the score view, the pointer over it; returns the view."""
+    import pyatspi
+    focus_main_window(editor)
+    view = find(app, SCORE_VIEW, None, "the score view")
+    component = view.queryComponent()
+    x, y, w, h = component.getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)], check=True)
+    component.grabFocus()
+    wait_for("the score view to take the keyboard", lambda: has_state(view, pyatspi.STATE_FOCUSED))
+    return view
+
+
+def click_centre(node):
+    """A real click in the middle of node, for commands that open modal
+    dialogs (an accessible action would wait for the dialog to close)."""
+    import pyatspi
+    x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True,
+                   timeout=STEP_SECONDS)
+
+
 def run_with_editor(binary, arguments, work, drive, shot_name):
     """Starts Xvfb, the accessibility bus and the editor (in folder `work`, with
     `arguments`), runs drive(editor, display), and ends every process it
@@ -358,18 +390,7 @@ def run_editor(editor, display, score):
     wait_for("the quarter-note button to show released",
              lambda: not has_state(quarter, pyatspi.STATE_CHECKED))
 
-    # Keys go to the score view. There is no window manager to make the
-    # window active, which accelerators need: give it the X input focus.
-    window = wait_for("the main window", lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(editor.pid), "--name", "^Melonta"],
-        capture_output=True, text=True).stdout.split())[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=STEP_SECONDS)
-    view = find(app, SCORE_VIEW, None, "the score view")
-    component = view.queryComponent()
-    x, y, w, h = component.getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)], check=True)
-    component.grabFocus()
-    wait_for("the score view to take the keyboard", lambda: has_state(view, pyatspi.STATE_FOCUSED))
+    focus_score_view(editor, app)
     subprocess.run(["xdotool", "type", "--delay", "60", TYPED], check=True)
 
     # Ctrl+S on an untitled score asks for a name.

@@ -84,13 +84,6 @@ def inside(binary, source, exported):
                                 lambda editor, display: drive(editor, display, exported), "atspi_musicxml.png")
 
 
-def click_centre(node):
-    import pyatspi
-    x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True,
-                   timeout=base.STEP_SECONDS)
-
-
 def drive(editor, display, exported):
     os.environ["DISPLAY"] = display  # for xdotool; pyatspi does not need it
     import pyatspi
@@ -98,20 +91,17 @@ def drive(editor, display, exported):
     app = base.editor_application(editor)
     base.find(app, SCORE_VIEW, None, "the score view of the imported song")
     base.log("the MusicXML file opened as a score")
-    window = base.wait_for("the main window", lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(editor.pid), "--name", "^Melonta"],
-        capture_output=True, text=True).stdout.split())[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=base.STEP_SECONDS)
+    base.focus_main_window(editor)
 
     # File menu, "导出 MusicXML", by clicks: the command runs its dialog
     # modally, and an accessible action would wait for it to close.
     menu = base.find(app, FILE_MENU, (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM), "the File menu")
-    click_centre(menu)
+    base.click_centre(menu)
     item = base.wait_for("the enabled 导出 MusicXML item", lambda: next(
         (n for n in base.descendants(app) if n.getRole() == pyatspi.ROLE_MENU_ITEM
          and base.plain(base.name_of(n)) == EXPORT_ITEM and base.has_state(n, pyatspi.STATE_SHOWING)
          and base.has_state(n, pyatspi.STATE_ENABLED)), None))
-    click_centre(item)
+    base.click_centre(item)
     dialog = base.find(app, EXPORT_TITLE, (pyatspi.ROLE_DIALOG, pyatspi.ROLE_FILE_CHOOSER), "the export dialog")
     texts = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_EDITBAR)
     try:

@@ -125,16 +125,10 @@ def run_editor(editor, display, score):
         subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), check=True)
 
     app = base.editor_application(editor)
-    window = base.wait_for("the main window", lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(editor.pid), "--name", "^Melonta"],
-        capture_output=True, text=True).stdout.split())[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=base.STEP_SECONDS)
-    view = base.find(app, SCORE_VIEW, None, "the score view")
+    window = base.focus_main_window(editor)
+    view = base.focus_score_view(editor, app)
     component = view.queryComponent()
     x, y, w, h = component.getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)], check=True)
-    component.grabFocus()
-    base.wait_for("the score view to take the keyboard", lambda: base.has_state(view, pyatspi.STATE_FOCUSED))
     subprocess.run(["xdotool", "type", "--delay", "60", "1234"], check=True)
     key("shift+Home")
 
@@ -175,12 +169,12 @@ def run_editor(editor, display, score):
     # Format menu, "部件属性", by clicks: the command runs the sheet modally,
     # and an accessible action would wait for the sheet to close.
     menu = base.find(app, FORMAT_MENU, (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM), "the Format menu")
-    click_centre(menu)
+    base.click_centre(menu)
     item = base.wait_for("the enabled 部件属性 item", lambda: next(
         (n for n in base.descendants(app) if n.getRole() == pyatspi.ROLE_MENU_ITEM
          and base.plain(base.name_of(n)) == PART_PROPERTIES and base.has_state(n, pyatspi.STATE_SHOWING)
          and base.has_state(n, pyatspi.STATE_ENABLED)), None))
-    click_centre(item)
+    base.click_centre(item)
     sheet = base.find(app, PART_PROPERTIES, (pyatspi.ROLE_DIALOG,), "the part property sheet")
     page = base.find(sheet, POSITION_PAGE, (pyatspi.ROLE_PAGE_TAB,), "the position page's tab")
     base.do_action(page, ("Press", "Switch", "Click"))
@@ -200,13 +194,6 @@ def run_editor(editor, display, score):
     key("ctrl+s")  # the score has its name: saved without a dialog
     base.wait_for("the second save", lambda: os.path.getmtime(score) != saved)
     base.log("saved again")
-
-
-def click_centre(node):
-    import pyatspi
-    x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True,
-                   timeout=base.STEP_SECONDS)
 
 
 def handles_centre(display, area):

@@ -110,31 +110,10 @@ def crash(binary, work):
                                 "atspi_recovery_crash.png")
 
 
-def click_centre(node):
-    import pyatspi
-    x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True,
-                   timeout=base.STEP_SECONDS)
-
-
-def focus_view(editor, app):
-    import pyatspi
-    window = base.wait_for("the main window", lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(editor.pid), "--name", "^Melonta"],
-        capture_output=True, text=True).stdout.split())[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=base.STEP_SECONDS)
-    view = base.find(app, SCORE_VIEW, None, "the score view")
-    component = view.queryComponent()
-    x, y, w, h = component.getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)], check=True)
-    component.grabFocus()
-    base.wait_for("the score view to take the keyboard", lambda: base.has_state(view, pyatspi.STATE_FOCUSED))
-
-
 def type_and_kill(editor, display, work):
     os.environ["DISPLAY"] = display  # for xdotool; pyatspi does not need it
     app = base.editor_application(editor)
-    focus_view(editor, app)
+    base.focus_score_view(editor, app)
     subprocess.run(["xdotool", "key", "ctrl+Home"], check=True)
     subprocess.run(["xdotool", "type", "--delay", "60", TYPED], check=True)
 
@@ -179,8 +158,8 @@ def restore_and_save(editor, display, work):
 
     # File, 保存, by clicks: it saves the active score, the restored one.
     base.wait_for("the recovery dialog to close", lambda: not base.has_state(dialog, pyatspi.STATE_SHOWING))
-    click_centre(base.find(app, FILE_MENU, (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM), "the File menu"))
-    click_centre(base.wait_for("the enabled 保存 item", lambda: next(
+    base.click_centre(base.find(app, FILE_MENU, (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM), "the File menu"))
+    base.click_centre(base.wait_for("the enabled 保存 item", lambda: next(
         (n for n in base.descendants(app) if n.getRole() == pyatspi.ROLE_MENU_ITEM
          and base.plain(base.name_of(n).split("\t")[0]) == SAVE_ITEM
          and base.has_state(n, pyatspi.STATE_SHOWING) and base.has_state(n, pyatspi.STATE_ENABLED)), None)))
