@@ -54,16 +54,8 @@ def outer(binary, data):
         env = e2e.private_environment(work, data)
         # This run wants the wizard: the shared environment turns it off.
         e2e.set_setting(os.path.join(work, "melonta", "melonta.db"), "ShowGuide", 1)
-        session = subprocess.Popen(
-            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", binary, work],
-            env=env, start_new_session=True)
-        try:
-            code = session.wait(timeout=e2e.SESSION_SECONDS * 2 + 15)
-        except subprocess.TimeoutExpired:
-            log("the session did not finish in time")
-            code = 1
-        finally:
-            e2e.end_group(session.pid)
+        code = e2e.run_session(os.path.abspath(__file__), ["--inside", binary, work], env,
+                               seconds=e2e.SESSION_SECONDS * 2)
         if code != 0:
             return code
         return check_files(binary, env, work)

@@ -106,6 +106,21 @@ def set_setting(database, entry, value):
         db.execute("insert into tb_config values('Melonta', ?, '', ?)", (entry, value))
 
 
+def run_session(script, arguments, env, seconds=SESSION_SECONDS):
+    """Runs `script arguments` (a test's inside half) in a D-Bus session of
+    its own and process group of its own, which is ended however it finishes;
+    returns its exit code."""
+    session = subprocess.Popen(["dbus-run-session", "--", sys.executable, script] + list(arguments), env=env,
+                               start_new_session=True)
+    try:
+        return session.wait(timeout=seconds + 15)
+    except subprocess.TimeoutExpired:
+        log("the session did not finish in time")
+        return 1
+    finally:
+        end_group(session.pid)
+
+
 def end_group(pgid):
     """Ends every process of the group: politely first, then for sure."""
     for sig, pause in ((signal.SIGTERM, 1.0), (signal.SIGKILL, 0)):
@@ -130,16 +145,7 @@ def outer(binary, data):
     with tempfile.TemporaryDirectory(prefix="melonta-atspi-") as work:
         env = private_environment(work, data)
         score = os.path.join(work, "eighths.mlo")
-        session = subprocess.Popen(
-            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", binary, score],
-            env=env, start_new_session=True)
-        try:
-            code = session.wait(timeout=SESSION_SECONDS + 15)
-        except subprocess.TimeoutExpired:
-            log("the session did not finish in time")
-            code = 1
-        finally:
-            end_group(session.pid)
+        code = run_session(os.path.abspath(__file__), ["--inside", binary, score], env)
         if code != 0:
             return code
         return check_dump(binary, env, score)

@@ -59,16 +59,7 @@ def outer(binary, data, score):
             base.log("the command-line export failed: " + result.stderr.decode(errors="replace"))
             return 1
         exported = os.path.join(work, "again.musicxml")
-        session = subprocess.Popen(
-            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", binary, source,
-             exported], env=env, start_new_session=True)
-        try:
-            code = session.wait(timeout=base.SESSION_SECONDS + 15)
-        except subprocess.TimeoutExpired:
-            base.log("the session did not finish in time")
-            code = 1
-        finally:
-            base.end_group(session.pid)
+        code = base.run_session(os.path.abspath(__file__), ["--inside", binary, source, exported], env)
         if code != 0:
             return code
         before, after = notes_of(source), notes_of(exported)

@@ -48,16 +48,7 @@ def outer(binary, data):
     with tempfile.TemporaryDirectory(prefix="melonta-atspi-") as work:
         env = base.private_environment(work, data)
         score = os.path.join(work, "arch.mlo")
-        session = subprocess.Popen(
-            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", binary, score],
-            env=env, start_new_session=True)
-        try:
-            code = session.wait(timeout=base.SESSION_SECONDS + 15)
-        except subprocess.TimeoutExpired:
-            base.log("the session did not finish in time")
-            code = 1
-        finally:
-            base.end_group(session.pid)
+        code = base.run_session(os.path.abspath(__file__), ["--inside", binary, score], env)
         if code != 0:
             return code
         return check_moved_left_edge(binary, env, score)

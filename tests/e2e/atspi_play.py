@@ -46,16 +46,7 @@ def outer(binary, data, score, total):
         env = common.private_environment(work, data)
         copy = os.path.join(work, os.path.basename(score))
         shutil.copy(score, copy)
-        session = subprocess.Popen(
-            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", binary, copy, total],
-            env=env, start_new_session=True)
-        try:
-            return session.wait(timeout=common.SESSION_SECONDS + 15)
-        except subprocess.TimeoutExpired:
-            log("the session did not finish in time")
-            return 1
-        finally:
-            common.end_group(session.pid)
+        return common.run_session(os.path.abspath(__file__), ["--inside", binary, copy, total], env)
 
 
 def inside(binary, score, total):

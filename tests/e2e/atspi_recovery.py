@@ -73,20 +73,12 @@ def outer(binary, data, example):
         shutil.copy(example, score)
         kept_copy = os.path.join(work, "autosaved.mlo")
         for stage in ("crash", "recover"):
-            session = subprocess.Popen(
-                ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--" + stage, binary, work],
-                env=env, start_new_session=True)
-            try:
-                code = session.wait(timeout=base.SESSION_SECONDS + 15)
-            except subprocess.TimeoutExpired:
-                base.log("the %s session did not finish in time" % stage)
-                code = 1
-            finally:
-                base.end_group(session.pid)
+            code = base.run_session(os.path.abspath(__file__), ["--" + stage, binary, work], env)
             if code != 0:
                 return code
         try:
-            saved, autosaved, original = dump(binary, env, score), dump(binary, env, kept_copy), dump(binary, env, example)
+            saved, autosaved = dump(binary, env, score), dump(binary, env, kept_copy)
+            original = dump(binary, env, example)
         except base.Failure as e:
             base.log("failed: %s" % e)
             return 1
