@@ -16,6 +16,9 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/scripts/tsan.supp}
+# Qt, FluidSynth's OpenMP runtime and GLib are not built with ThreadSanitizer:
+# it cannot see their locks, so their own copies (seen through memcpy and
+# malloc) would look like races. Races in Melonta's code are still reported.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-ignore_noninstrumented_modules=1}
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$(nproc)" -E "^style\." "$@"

@@ -87,7 +87,10 @@ TEST_F(CrashRecovery, aScoreCopiedBeforeAKillIsOfferedAndRestoredAtTheNextStart)
                   {QStringLiteral("--gtest_filter=CrashRecovery.childProcessEditsUntilKilled")});
     ASSERT_TRUE(process.waitForStarted());
     const bool ready = waitFor([&] { return QFile::exists(path(QStringLiteral("ready"))); }, 60000);
-    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    // A child that has ended already has no id any more, and kill(0) would
+    // end this test's whole process group.
+    if (const qint64 pid = process.processId(); pid > 0 && process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
     process.waitForFinished();
     ASSERT_TRUE(ready) << process.readAllStandardOutput().toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
