@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -53,19 +55,32 @@ void addScoreCounters(benchmark::State &state)
     state.counters["pages"] = score().doc.text().pageCount();
 }
 
-void BM_OpenScore100Pages(benchmark::State &state)
+// Opening: reading, decoding and laying out the file into a new document.
+// Closing the document again (freeing its 62,609 cells, about a sixth of
+// the loop) is what closing a window costs, so it is timed on its own.
+void openScore(benchmark::State &state, bool timeClosing)
 {
     Score &s = score();
     for (auto _ : state) {
-        CMelontaDoc doc;
-        if (!doc.openDocument(s.path))
+        auto doc = std::make_unique<CMelontaDoc>();
+        if (!doc->openDocument(s.path))
             state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(doc.text().cellCount());
+        benchmark::DoNotOptimize(doc->text().cellCount());
+        if (!timeClosing)
+            state.PauseTiming();
+        doc.reset();
+        if (!timeClosing)
+            state.ResumeTiming();
     }
     addScoreCounters(state);
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(s.path).size());
 }
+
+void BM_OpenScore100Pages(benchmark::State &state) { openScore(state, false); }
 BENCHMARK(BM_OpenScore100Pages)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndCloseScore100Pages(benchmark::State &state) { openScore(state, true); }
+BENCHMARK(BM_OpenAndCloseScore100Pages)->Unit(benchmark::kMillisecond);
 
 void BM_SaveScore100Pages(benchmark::State &state)
 {
