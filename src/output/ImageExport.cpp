@@ -34,15 +34,22 @@ QImage greyCopy(const QImage &image)
     QImage grey(image.size(), QImage::Format_Grayscale8);
     if (grey.isNull())
         return {};
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         uchar *out = grey.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
+        // A pixel is grey when red equals green and green equals blue, that
+        // is when its red-green half equals its green-blue half; the line's
+        // differences are gathered and checked once, after the loop.
+        QRgb differs = 0;
+        for (int x = 0; x < width; ++x) {
             const QRgb p = line[x];
-            if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
-                return {};
-            out[x] = uchar(qRed(p));
+            differs |= ((p >> 8) ^ p) & 0xFFFFu;
+            out[x] = uchar(p);
         }
+        if (differs != 0)
+            return {};
     }
     return grey;
 }

@@ -154,6 +154,39 @@ TEST_F(ImageExportTest, imagesBeyondTheLimitsAreRefusedBeforeDrawing)
     }
 }
 
+// A PNG of a page with only greys is written one byte a pixel; a single
+// coloured pixel anywhere (the last one included) keeps the colours. Either
+// way the file reads back with exactly the image's pixels.
+TEST_F(ImageExportTest, pngIsGreyOnlyWhenEveryPixelIsGrey)
+{
+    struct Case {
+        const char *name;
+        QPoint at; // where a coloured pixel goes; (-1, -1) for none
+        QRgb colour;
+        bool grey;
+    };
+    const QSize size(37, 23);
+    for (const Case c : {Case{"greys only", QPoint(-1, -1), 0, true},
+                         Case{"red in the middle", QPoint(18, 11), qRgb(200, 10, 10), false},
+                         Case{"blue in the last pixel", QPoint(36, 22), qRgb(40, 40, 41), false},
+                         Case{"green in the first pixel", QPoint(0, 0), qRgb(7, 8, 7), false}}) {
+        SCOPED_TRACE(c.name);
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 7 + y) % 256, (x * 7 + y) % 256, (x * 7 + y) % 256));
+        if (c.at.x() >= 0)
+            image.setPixel(c.at, c.colour);
+        const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".png"));
+        QString error;
+        ASSERT_TRUE(ImageExport::writeImage(image, file, "png", &error)) << error.toStdString();
+        const QImage back(file);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.format() == QImage::Format_Grayscale8, c.grey);
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);
+    }
+}
+
 TEST(ImageExportNames, theProposedNameIsTheTitleUpToItsFirstDot)
 {
     struct Case {
