@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev sqlite3
   python3 python3-fonttools fonts-dejavu-core fonts-noto-cjk
-  libfluidsynth-dev timgm6mb-soundfont libasound2-dev libgif-dev libzip-dev libxml2-utils
+  libfluidsynth-dev timgm6mb-soundfont libasound2-dev libgif-dev libzip-dev zlib1g-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick poppler-utils sox
   python3-pyatspi at-spi2-core dbus-x11

@@ -2,6 +2,7 @@
 
 #include "output/DocumentImage.h"
 #include "output/GifWriter.h"
+#include "output/GreyPngWriter.h"
 #include "output/PagePainter.h"
 
 #include <QBuffer>
@@ -115,17 +116,22 @@ bool writeImage(const QImage &image, const QString &path, const QByteArray &form
             *error = cannotWrite(path, why);
             return false;
         }
+    } else if (const QImage grey = format == "png" ? greyCopy(image) : QImage(); !grey.isNull()) {
+        // PNG of a black-and-white score: one byte a pixel, encoded by the
+        // grey writer, several times faster than the general one.
+        QString why;
+        if (!writeGreyPng(grey, file, &why)) {
+            file.cancelWriting();
+            *error = cannotWrite(path, why);
+            return false;
+        }
     } else {
         QImageWriter writer(&file, format);
-        // PNG of a tall all-pages image: one byte a pixel when the score is
-        // black and white (three times faster to compress), and a middle
-        // zlib level, faster than the default for files a few percent larger.
-        QImage encoded;
-        if (format == "png") {
+        // A middle zlib level for coloured PNG: faster than the default, for
+        // files a few percent larger.
+        if (format == "png")
             writer.setQuality(kPngQuality);
-            encoded = greyCopy(image);
-        }
-        if (!writer.write(encoded.isNull() ? image : encoded)) {
+        if (!writer.write(image)) {
             file.cancelWriting();
             *error = cannotWrite(path, writer.errorString());
             return false;

@@ -187,6 +187,27 @@ TEST_F(ImageExportTest, pngIsGreyOnlyWhenEveryPixelIsGrey)
     }
 }
 
+// Noise does not compress, so this grey image's data spans several PNG
+// chunks; it must still read back pixel for pixel.
+TEST_F(ImageExportTest, aGreyPngOfManyChunksReadsBackExactly)
+{
+    QImage image(700, 900, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int g = int(seed >> 24);
+            image.setPixel(x, y, qRgb(g, g, g));
+        }
+    const QString file = path(QStringLiteral("noise.png"));
+    QString error;
+    ASSERT_TRUE(ImageExport::writeImage(image, file, "png", &error)) << error.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 600 * 1024);
+    const QImage back(file);
+    ASSERT_EQ(back.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);
+}
+
 TEST(ImageExportNames, theProposedNameIsTheTitleUpToItsFirstDot)
 {
     struct Case {
