@@ -46,14 +46,12 @@ constexpr std::array<uint32_t, N + 1> kPositionCum = makePositionCum();
 constexpr uint32_t kPositionTotal = kPositionCum[0];
 
 // Adaptive frequencies of the 314 literal/length symbols, kept sorted by
-// frequency (symbol 1 is the most frequent), and the fixed distribution of
-// match positions (near positions are more likely).
+// frequency (symbol 1 is the most frequent).
 struct Model {
     std::array<int, kSymbols> charToSym{};
     std::array<int, kSymbols + 1> symToChar{};
     std::array<uint32_t, kSymbols + 1> symFreq{};
     std::array<uint32_t, kSymbols + 1> symCum{};
-    std::array<uint32_t, N + 1> positionCum{};
 
     Model()
     {
@@ -66,9 +64,6 @@ struct Model {
             symCum[sym - 1] = symCum[sym] + symFreq[sym];
         }
         symFreq[0] = 0; // sentinel: differs from every real frequency
-        positionCum[N] = 0;
-        for (int i = N; i >= 1; --i)
-            positionCum[i - 1] = positionCum[i] + 10000 / (i + 200);
     }
 
     void update(int sym)
@@ -356,9 +351,8 @@ private:
     void encodePosition(int position)
     {
         const uint64_t range = m_high - m_low;
-        const uint64_t total = m_model.positionCum[0];
-        m_high = m_low + static_cast<uint32_t>(range * m_model.positionCum[static_cast<size_t>(position)] / total);
-        m_low += static_cast<uint32_t>(range * m_model.positionCum[static_cast<size_t>(position + 1)] / total);
+        m_high = m_low + static_cast<uint32_t>(range * kPositionCum[static_cast<size_t>(position)] / kPositionTotal);
+        m_low += static_cast<uint32_t>(range * kPositionCum[static_cast<size_t>(position + 1)] / kPositionTotal);
         normalise();
     }
 
@@ -579,11 +573,10 @@ private:
     static int positionOf(uint32_t x)
     {
         static const std::vector<uint16_t> table = [] {
-            const Model model;
-            std::vector<uint16_t> t(model.positionCum[0]);
+            std::vector<uint16_t> t(kPositionTotal);
             for (int p = 0; p < N; ++p)
-                for (uint32_t v = model.positionCum[static_cast<size_t>(p + 1)];
-                     v < model.positionCum[static_cast<size_t>(p)]; ++v)
+                for (uint32_t v = kPositionCum[static_cast<size_t>(p + 1)]; v < kPositionCum[static_cast<size_t>(p)];
+                     ++v)
                     t[v] = static_cast<uint16_t>(p);
             return t;
         }();
