@@ -71,18 +71,17 @@ bool writeGreyPng(const QImage &image, QIODevice &device, QString *error)
         return true;
     };
 
+    // Each row as stored: its filter type ("none"), then its samples.
+    std::vector<uchar> row(static_cast<size_t>(width) + 1, 0);
     bool ok = true;
-    uchar noFilter = 0;
     for (int y = 0; y < height && ok; ++y) {
-        // Each row: its filter type, then its samples.
-        for (int part = 0; part < 2 && ok; ++part) {
-            stream.next_in = part == 0 ? &noFilter : const_cast<uchar *>(image.constScanLine(y));
-            stream.avail_in = part == 0 ? 1u : static_cast<uInt>(width);
-            while (stream.avail_in > 0 && ok) {
-                ok = deflate(&stream, Z_NO_FLUSH) == Z_OK;
-                if (ok && stream.avail_out == 0)
-                    ok = drain();
-            }
+        std::memcpy(row.data() + 1, image.constScanLine(y), static_cast<size_t>(width));
+        stream.next_in = row.data();
+        stream.avail_in = static_cast<uInt>(row.size());
+        while (stream.avail_in > 0 && ok) {
+            ok = deflate(&stream, Z_NO_FLUSH) == Z_OK;
+            if (ok && stream.avail_out == 0)
+                ok = drain();
         }
     }
     int status = Z_OK;

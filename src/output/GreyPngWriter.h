@@ -3,8 +3,7 @@
 // is a few dozen megapixels of mostly white paper: libpng's filter search
 // and general-purpose compression spend most of the export on it. Rows are
 // stored unfiltered and deflated with run-length matching, which finds the
-// white runs (and the repeated rows of staff-free paper) at a fraction of
-// the cost, for files about the same size.
+// white runs at a fraction of the cost, for files about a seventh larger.
 
 #include <QIODevice>
 #include <QImage>
