@@ -69,7 +69,7 @@ void AutoSaver::track(CChildFrame *child, const QString &id)
 {
     Tracked t;
     t.id = id.isEmpty() ? RecoveryStore::newId() : id;
-    t.due = QDateTime::currentDateTimeUtc().addMSecs(periodMs());
+    t.periodStart = QDateTime::currentDateTimeUtc();
     m_tracked.insert(child, t);
     // A normal close: the copy is no longer needed. The child's saver has
     // finished its writes by the time the window is destroyed.
@@ -104,9 +104,11 @@ void AutoSaver::autosave(bool force)
         CChildFrame *child = it.key();
         Tracked &t = it.value();
         CMelontaDoc &doc = *child->document();
-        if (!doc.isModified() || (!force && now < t.due))
+        // Measured from the period's start with the current setting, so a
+        // changed SaveTime applies to the scores already open.
+        if (!doc.isModified() || (!force && now < t.periodStart.addMSecs(periodMs())))
             continue;
-        t.due = now.addMSecs(periodMs());
+        t.periodStart = now;
         if (t.copied && t.copiedStamp == doc.changeStamp())
             continue;
         if (!folderReady && !(folderReady = m_store.ensureFolder()))

@@ -51,7 +51,7 @@ private:
         QString id;
         uint64_t copiedStamp = 0;
         bool copied = false;
-        QDateTime due;
+        QDateTime periodStart;
     };
     void track(CChildFrame *child, const QString &id);
     void trackAll();
