@@ -33,7 +33,11 @@ bool CMelontaApp::initInstance(const QStringList &arguments)
     UserMessages::setSink(m_sink.get());
     m_exitCode = 1;
     // main() has refused unknown options already; Qt has taken its own.
-    const CommandLine line = parseCommandLine(arguments);
+    CommandLine line = parseCommandLine(arguments);
+    // Scores named relative to this start's folder: the editor that takes
+    // them over, the recent-file list and the recovery notes need them whole.
+    for (QString &file : line.files)
+        file = QFileInfo(file).absoluteFilePath();
 
     m_guard = std::make_unique<SingleInstanceGuard>();
     const SingleInstanceGuard::Result guarded = m_guard->acquire();
